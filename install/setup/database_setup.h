@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// Creating a database for the program: its tables from the schema of the engine, the settings
+// row, and the two reserved users with the passwords the installing person gives.
+namespace DatabaseSetup {
+
+enum class Engine { Sqlite, PostgreSql };
+
+// ODBC connection strings that name the driver by its file, so that no odbcinst.ini is needed.
+// NoCreat keeps the SQLite driver from making an empty database where a file is missing.
+QString sqliteConnectString(const QString &file, bool mayCreate);
+QString postgresConnectString(const QString &host, int port, const QString &user,
+                              const QString &password, const QString &database);
+
+// Runs the schema's statements one by one on db (already open). *error names the statement
+// that failed.
+bool createSchema(QSqlDatabase db, Engine engine, QString *error);
+
+// Inserts "kwartz" and "principalrole" with their passwords (trimmed of blanks, then hashed).
+bool addReservedUsers(QSqlDatabase db, const QString &kwartzPassword,
+                      const QString &principalrolePassword, QString *error);
+// Inserts one user with `storedPassword` as the stored value (a hash, or NULL), both rights
+// granted, and the login name as the full name.
+bool insertUser(QSqlDatabase db, const QString &name, const QVariant &storedPassword,
+                QString *error);
+
+// Creates the PostgreSQL database `name` on the server reached through an ODBC connection
+// string to its maintenance database. A name is taken only if it is a plain identifier.
+bool createPostgresDatabase(const QString &maintenanceConnectString, const QString &name,
+                            QString *error);
+bool dropPostgresDatabase(const QString &maintenanceConnectString, const QString &name,
+                          QString *error);
+
+} // namespace DatabaseSetup

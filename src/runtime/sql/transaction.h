@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+class QSqlQuery;
+
+// A database connection with the settings and result reporting the application scripts work
+// with: ten connection settings, connect and disconnect, embedded statements whose values are
+// always bound parameters, and after every statement a result code (0 success, 100 no row,
+// -1 failure) with the database's error text.
+//
+// Automatic commit on: every statement commits by itself. Off: statements run inside an open
+// transaction that commit() or rollback() ends (and a new one begins at once).
+class Transaction : public QObject
+{
+    Q_OBJECT
+public:
+    enum Code { Success = 0, NotFound = 100, Failure = -1 };
+
+    explicit Transaction(QObject *parent = nullptr);
+    ~Transaction() override;
+
+    // The connection settings. Only dbParm decides where an ODBC connection goes: its
+    // "ConnectString='…'" value is handed to the ODBC driver manager as it stands.
+    QString dbms;
+    QString database;
+    QString userId;
+    QString dbPass;
+    QString logId;
+    QString logPass;
+    QString serverName;
+    QString dbParm;
+    QString lock;
+
+    bool autoCommit() const { return m_autoCommit; }
+    // Switching on ends an open transaction with a commit, as ODBC does.
+    void setAutoCommit(bool on);
+
+    // The ODBC connection string that dbParm names: the text between the quotes after
+    // ConnectString=, or empty when there is none.
+    static QString connectStringFromDbParm(const QString &dbParm);
+
+    int connect();
+    int disconnect();
+    bool isConnected() const;
+
+    // Statements that change rows (UPDATE, DELETE, INSERT and DDL). 100 when an UPDATE or
+    // DELETE touched no row; sqlNRows() holds the count.
+    int execute(const QString &sql, const QVariantList &binds = {});
+    // SELECT … with the values of the first row in *into. 100 when there is no row.
+    int selectInto(const QString &sql, const QVariantList &binds, QVariantList *into);
+
+    int commit();
+    int rollback();
+
+    int sqlCode() const { return m_sqlCode; }
+    QString sqlErrText() const { return m_sqlErrText; }
+    QString sqlDbCode() const { return m_sqlDbCode; }
+    qint64 sqlNRows() const { return m_sqlNRows; }
+
+    // For the DataWindow engine and tools that run their own queries on this connection.
+    QSqlDatabase connection() const;
+    QString connectionName() const { return m_connectionName; }
+    bool isPostgreSql() const;
+
+    // Records the outcome of a statement run by someone else on this connection (the engine's
+    // retrieve and update), so that scripts see one result code however the statement ran.
+    void setResult(int code, const QString &errText = {}, const QString &dbCode = {}, qint64 rows = 0);
+    void setResultFrom(const QSqlQuery &query);
+
+private:
+    bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &binds);
+    void beginIfManual();
+
+    QString m_connectionName;
+    bool m_autoCommit = true;
+    bool m_connected = false;
+    bool m_inTransaction = false;
+    int m_sqlCode = 0;
+    QString m_sqlErrText;
+    QString m_sqlDbCode;
+    qint64 m_sqlNRows = 0;
+};

@@ -1,0 +1,147 @@
+#include "test_database.h"
+
+#include "common/password.h"
+#include "database_setup.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QAtomicInt counter;
+
+// Hashing is slow by design; every test database of a process shares one hash per user.
+const QString &hashOf(const QString &password)
+{
+    static QHash<QString, QString> cache;
+    auto it = cache.find(password);
+    if (it == cache.end())
+        it = cache.insert(password, Password::hash(password));
+    return it.value();
+}
+
+int pgPort()
+{
+    const int port = qEnvironmentVariableIntValue("QURDEX_PG_PORT");
+    return port > 0 ? port : 55432;
+}
+
+} // namespace
+
+bool TestDatabase::isPostgreSql()
+{
+    return qEnvironmentVariable("QURDEX_TEST_DB") == u"postgresql"_s;
+}
+
+TestDatabase::TestDatabase()
+    : m_connName(u"test-db-%1"_s.arg(counter.fetchAndAddRelaxed(1)))
+{
+    const int n = counter.fetchAndAddRelaxed(1);
+    if (isPostgreSql()) {
+        m_pgName = u"t_%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(n);
+        m_maintenance = DatabaseSetup::postgresConnectString(u"127.0.0.1"_s, pgPort(), u"qurdex"_s,
+                                                             {}, u"postgres"_s);
+        if (!DatabaseSetup::createPostgresDatabase(m_maintenance, m_pgName, &m_error))
+            return;
+        m_connectString = DatabaseSetup::postgresConnectString(u"127.0.0.1"_s, pgPort(),
+                                                               u"qurdex"_s, {}, m_pgName);
+    } else {
+        m_connectString = DatabaseSetup::sqliteConnectString(m_dir.filePath(u"qurdex.db"_s), true);
+    }
+
+    QSqlDatabase conn = QSqlDatabase::addDatabase(u"QODBC"_s, m_connName);
+    conn.setDatabaseName(m_connectString);
+    if (!conn.open()) {
+        m_error = conn.lastError().text();
+        return;
+    }
+    const auto engine = isPostgreSql() ? DatabaseSetup::Engine::PostgreSql
+                                       : DatabaseSetup::Engine::Sqlite;
+    m_valid = DatabaseSetup::createSchema(conn, engine, &m_error)
+        && DatabaseSetup::insertUser(conn, u"kwartz"_s, hashOf(kwartzPassword), &m_error)
+        && DatabaseSetup::insertUser(conn, u"principalrole"_s,
+                                     hashOf(principalrolePassword), &m_error);
+    if (!isPostgreSql())
+        m_connectString = DatabaseSetup::sqliteConnectString(m_dir.filePath(u"qurdex.db"_s), false);
+}
+
+TestDatabase::~TestDatabase()
+{
+    if (QSqlDatabase::contains(m_connName)) {
+        QSqlDatabase::database(m_connName, false).close();
+        QSqlDatabase::removeDatabase(m_connName);
+    }
+    if (!m_pgName.isEmpty()) {
+        QString ignored;
+        DatabaseSetup::dropPostgresDatabase(m_maintenance, m_pgName, &ignored);
+    }
+}
+
+QString TestDatabase::dbParm() const
+{
+    QString value = m_connectString;
+    value.replace(u"'"_s, u"''"_s);
+    return u"ConnectString='%1'"_s.arg(value);
+}
+
+QSqlDatabase TestDatabase::db() const
+{
+    return QSqlDatabase::database(m_connName);
+}
+
+bool TestDatabase::exec(const QString &sql, const QVariantList &binds) const
+{
+    QSqlQuery q(db());
+    q.prepare(sql);
+    for (const QVariant &v : binds)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        qWarning("TestDatabase::exec: %s", qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+QVariant TestDatabase::value(const QString &sql, const QVariantList &binds) const
+{
+    QSqlQuery q(db());
+    q.prepare(sql);
+    for (const QVariant &v : binds)
+        q.addBindValue(v);
+    if (!q.exec() || !q.next())
+        return {};
+    return q.value(0);
+}
+
+int TestDatabase::count(const QString &table) const
+{
+    return value(u"SELECT COUNT(*) FROM "_s + table).toInt();
+}
+
+void TestDatabase::writeSettings(const QString &dir, const QStringList &extraConnectionLines) const
+{
+    QFile f(QDir(dir).filePath(u"qurdex.ini"_s));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    QString text = u"[connection]\nDBParm=\"%1\"\n"_s.arg(dbParm());
+    for (const QString &line : extraConnectionLines)
+        text += line + u'\n';
+    f.write(text.toUtf8());
+}
+
+TestWorkDir::TestWorkDir()
+    : m_previous(QDir::currentPath())
+{
+    QDir::setCurrent(m_dir.path());
+}
+
+TestWorkDir::~TestWorkDir()
+{
+    QDir::setCurrent(m_previous);
+}
