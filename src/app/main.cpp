@@ -1,4 +1,22 @@
-int main()
+#include "runtime/ui/fonts.h"
+#include "shell/qurdex.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
 {
-    return 0;
+    QApplication app(argc, argv);
+    // The application object decides when the process ends: after its shut-down has run.
+    app.setQuitOnLastWindowClosed(false);
+    Fonts::installForApplication(app);
+
+    qurdex application;
+    application.create();
+    if (!application.open()) {
+        application.destroy();
+        return 1;
+    }
+    const int code = app.exec();
+    application.destroy();
+    return code;
 }

@@ -1,1 +1,81 @@
 #include "ui_driver.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QTest>
+
+namespace Ui {
+
+void scriptMessages()
+{
+    MessageService::instance().setScripted(true);
+}
+
+const QList<MessageService::Shown> &boxes()
+{
+    return MessageService::instance().shown();
+}
+
+QString lastBoxText()
+{
+    const auto &all = boxes();
+    return all.isEmpty() ? QString() : all.last().text;
+}
+
+void type(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    typeKeys(edit, text);
+}
+
+void typeKeys(QWidget *widget, const QString &text)
+{
+    // Printable ASCII comes as key clicks. Everything else (Chinese, a tab inside a name) comes
+    // the way an input method or a paste delivers it: committed text.
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x20 && c.unicode() < 0x7f) {
+            QTest::keyClick(widget, char(c.unicode()));
+            continue;
+        }
+        QInputMethodEvent commit;
+        commit.setCommitString(QString(c));
+        QApplication::sendEvent(widget, &commit);
+    }
+}
+
+void click(QAbstractButton *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+    settle();
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void closeAllWindows()
+{
+    const QList<Window *> windows = WindowManager::instance().openWindows();
+    for (Window *w : windows)
+        w->close();
+    settle();
+}
+
+void grab(QWidget *widget, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("QURDEX_SCREENSHOTS");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    widget->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+} // namespace Ui

@@ -1,1 +1,36 @@
 #pragma once
+
+#include "runtime/ui/message_box.h"
+#include "runtime/ui/window.h"
+
+#include <QString>
+
+class QAbstractButton;
+class QLineEdit;
+class QWidget;
+
+// What a test does as a user: type into fields, click buttons, answer message boxes (all
+// scripted through MessageService, so nothing blocks), and look at what was shown.
+namespace Ui {
+
+// Message boxes are recorded and answered without showing; clears what earlier tests saw.
+void scriptMessages();
+const QList<MessageService::Shown> &boxes();
+QString lastBoxText();
+
+// Replaces the field's text by typing `text` into it, as from the keyboard.
+void type(QLineEdit *edit, const QString &text);
+// Types text where the widget's focus is, key by key, without clearing anything.
+void typeKeys(QWidget *widget, const QString &text);
+void click(QAbstractButton *button);
+// Lets posted events (focus, selection) run.
+void settle();
+
+// Closes every window the program has open and waits for them to go.
+void closeAllWindows();
+
+// Saves a picture of the widget as it is on screen, for a person to look at
+// (to $QURDEX_SCREENSHOTS/<name>.png when that variable is set).
+void grab(QWidget *widget, const QString &name);
+
+} // namespace Ui

@@ -1,0 +1,3 @@
+#include "runtime/ui/message.h"
+
+Message message;

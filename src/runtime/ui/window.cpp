@@ -1,0 +1,114 @@
+#include "runtime/ui/window.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QTimer>
+
+Window::Window(Kind kind, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_kind(kind)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    if (kind == Kind::Response)
+        setWindowModality(Qt::ApplicationModal);
+}
+
+Window::~Window() = default;
+
+void Window::closeWithReturn(const QString &text)
+{
+    message.text_arg = text;
+    close();
+}
+
+void Window::closeWithReturn(double number)
+{
+    message.number_arg = number;
+    close();
+}
+
+bool Window::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate && !m_closing)
+        onActivate();
+    return QWidget::event(event);
+}
+
+void Window::closeEvent(QCloseEvent *event)
+{
+    if (m_closing) {
+        event->accept();
+        return;
+    }
+    m_closing = true;
+    onClose();
+    event->accept();
+    emit closed();
+}
+
+WindowManager &WindowManager::instance()
+{
+    static WindowManager manager;
+    return manager;
+}
+
+Window *WindowManager::find(const char *className) const
+{
+    for (const QPointer<Window> &w : m_windows) {
+        if (w && !w->isClosing() && qstrcmp(w->metaObject()->className(), className) == 0)
+            return w;
+    }
+    return nullptr;
+}
+
+QList<Window *> WindowManager::openWindows() const
+{
+    QList<Window *> out;
+    for (const QPointer<Window> &w : m_windows) {
+        if (w && !w->isClosing())
+            out.append(w);
+    }
+    return out;
+}
+
+void WindowManager::bringToFront(Window *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void WindowManager::forget(Window *window)
+{
+    m_windows.removeAll(QPointer<Window>(window));
+    m_windows.removeAll(QPointer<Window>());
+    if (openWindows().isEmpty())
+        emit lastWindowClosed();
+}
+
+bool WindowManager::start(Window *window)
+{
+    m_windows.append(window);
+    connect(window, &Window::closed, this, [this, window] { forget(window); });
+    window->onOpen();
+    // The open event may have closed the window already (an editor that finds nothing to show).
+    if (window->isClosing())
+        return true;
+    window->show();
+    window->raise();
+    window->activateWindow();
+
+    if (window->kind() != Window::Kind::Response)
+        return false;
+    QPointer<Window> guard(window);
+    QEventLoop loop;
+    connect(window, &Window::closed, &loop, &QEventLoop::quit);
+    connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    if (!m_drivers.isEmpty()) {
+        auto driver = m_drivers.takeFirst();
+        QTimer::singleShot(0, window, [window, driver] { driver(window); });
+    }
+    if (guard && !guard->isClosing())
+        loop.exec();
+    return true;
+}

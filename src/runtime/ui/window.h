@@ -1,0 +1,110 @@
+#pragma once
+
+#include "runtime/ui/message.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+// A window of the application. Subclasses fill in the events they handle:
+//   onOpen      once, after the controls exist and before the window shows; reads `message`
+//   onActivate  each time the window becomes the active window
+//   onClose     when the window closes, before it is destroyed
+// Windows are opened through WindowManager, which keeps one instance per window class.
+class Window : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Kind {
+        Main,     // a window of its own, not modal
+        Popup,    // opened over its opener; the call returns at once
+        Response, // modal; the opening call returns only when it has closed
+    };
+
+    explicit Window(Kind kind, QWidget *parent = nullptr);
+    ~Window() override;
+
+    Kind kind() const { return m_kind; }
+    bool isClosing() const { return m_closing; }
+
+    // Closes the window with a result that the opener reads from `message`.
+    void closeWithReturn(const QString &text);
+    void closeWithReturn(double number);
+
+    virtual void onOpen() {}
+    virtual void onActivate() {}
+    virtual void onClose() {}
+
+signals:
+    void closed();
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    Kind m_kind;
+    bool m_closing = false;
+};
+
+// Opens windows and keeps at most one instance of each window class. Opening a window that is
+// already open brings it to the front and activates it; its open event does not run again and
+// the parameter is not read. open() returns the window while it is open, so nullptr for a
+// response window (it has closed when the call returns) or one that closed in its open event.
+class WindowManager : public QObject
+{
+    Q_OBJECT
+public:
+    static WindowManager &instance();
+
+    template<class W>
+    W *open(const QString &parameter = {})
+    {
+        if (W *existing = find<W>()) {
+            bringToFront(existing);
+            return existing;
+        }
+        message.text_arg = parameter;
+        return start(new W) ? nullptr : find<W>();
+    }
+
+    template<class W>
+    W *openWithObject(QObject *object)
+    {
+        if (W *existing = find<W>()) {
+            bringToFront(existing);
+            return existing;
+        }
+        message.object_arg = object;
+        return start(new W) ? nullptr : find<W>();
+    }
+
+    template<class W>
+    W *find() const
+    {
+        return qobject_cast<W *>(find(W::staticMetaObject.className()));
+    }
+    Window *find(const char *className) const;
+    QList<Window *> openWindows() const;
+
+    // For tests: called (once, then forgotten) for each response window right after it shows,
+    // from inside its modal loop, to drive it to a close.
+    void driveNextResponse(std::function<void(Window *)> driver) { m_drivers.append(std::move(driver)); }
+
+signals:
+    // The last open window has closed.
+    void lastWindowClosed();
+
+private:
+    // Runs the open event and shows the window; for a response window it returns only when the
+    // window has closed, with true.
+    bool start(Window *window);
+    void bringToFront(Window *window);
+    void forget(Window *window);
+
+    QList<QPointer<Window>> m_windows;
+    QList<std::function<void(Window *)>> m_drivers;
+};
+

@@ -1,0 +1,102 @@
+#include "shell/n_connectservice.h"
+
+#include "common/globals.h"
+#include "runtime/io/settings_file.h"
+#include "runtime/ui/message_box.h"
+
+#include <QDir>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+n_connectservice::n_connectservice()
+{
+    constructor();
+}
+
+n_connectservice::~n_connectservice() = default;
+
+QString n_connectservice::settingsFilePath()
+{
+    return QDir::current().filePath(gc_exename + u".ini"_s);
+}
+
+bool n_connectservice::autoCommitFromText(const QString &text, bool *recognised)
+{
+    const QString word = text.toLower();
+    const bool on = word == u"1"_s || word == u"true"_s || word == u"on"_s || word == u"yes"_s;
+    const bool off = word == u"0"_s || word == u"false"_s || word == u"off"_s || word == u"no"_s;
+    if (recognised)
+        *recognised = on || off;
+    return on;
+}
+
+int n_connectservice::of_getconnectioninfo(QString &as_dbms, QString &as_database,
+                                           QString &as_userid, QString &as_dbpass,
+                                           QString &as_logid, QString &as_logpass,
+                                           QString &as_server, QString &as_dbparm,
+                                           QString &as_lock, QString &as_autocommit)
+{
+    const SettingsFile settings(settingsFilePath());
+    const QString section = u"connection"_s;
+    auto get = [&](const QString &key, const QString &fallback) {
+        return settings.value(section, key, fallback);
+    };
+    const QString dataSourcePassword = get(u"DataSourcePassword"_s, u"kwd8305627"_s);
+    as_dbms = get(u"DBMS"_s, u"ODBC"_s);
+    as_database = get(u"Database"_s, u".\\"_s + gc_exename + u".db"_s);
+    as_userid = get(u"UserID"_s, {});
+    as_dbpass = get(u"DBPass"_s, {});
+    as_logid = get(u"LogID"_s, {});
+    as_logpass = get(u"LogPassword"_s, {});
+    as_server = get(u"Servername"_s, gc_exename);
+    if (settings.contains(section, u"DBParm"_s)) {
+        as_dbparm = get(u"DBParm"_s, {});
+    } else {
+        QString password = dataSourcePassword;
+        password.replace(u"'"_s, u"''"_s);
+        as_dbparm = u"ConnectString='DSN="_s + gc_exename + u";UID=dba;PWD="_s + password + u"'"_s;
+    }
+    as_lock = get(u"Lock"_s, {});
+    as_autocommit = get(u"AutoCommit"_s, u"true"_s);
+    return 1;
+}
+
+void n_connectservice::constructor()
+{
+    QString dbms, database, userid, dbpass, logid, logpass, server, dbparm, lock, autocommit;
+    if (of_getconnectioninfo(dbms, database, userid, dbpass, logid, logpass, server, dbparm, lock,
+                             autocommit)
+        == 1) {
+        sqlca.dbms = dbms;
+        sqlca.database = database;
+        sqlca.userId = userid;
+        sqlca.dbPass = dbpass;
+        sqlca.logId = logid;
+        sqlca.logPass = logpass;
+        sqlca.serverName = server;
+        sqlca.dbParm = dbparm;
+        sqlca.lock = lock;
+    }
+    bool recognised = false;
+    const bool on = autoCommitFromText(autocommit, &recognised);
+    if (!recognised)
+        std::fprintf(stderr, "qurdex: AutoCommit setting \"%s\" is not one of 1/true/on/yes/0/false/off/no; automatic commit is off\n",
+                     autocommit.toLocal8Bit().constData());
+    sqlca.setAutoCommit(on);
+}
+
+int n_connectservice::of_connectdb()
+{
+    return sqlca.connect();
+}
+
+int n_connectservice::of_disconnectdb()
+{
+    const int code = sqlca.disconnect();
+    if (code != 0)
+        messageBox(u"警告"_s, u"不能断开与数据库的连接,产生如下错误\r\t"_s + sqlca.sqlErrText(),
+                   MessageIcon::Exclamation);
+    return code;
+}

@@ -1,0 +1,133 @@
+#include "shell/w_user_login.h"
+
+#include "common/globals.h"
+#include "common/password.h"
+#include "runtime/io/gbk.h"
+#include "runtime/io/line_file.h"
+#include "runtime/ui/fonts.h"
+#include "runtime/ui/message_box.h"
+#include "runtime/ui/units.h"
+#include "shell/w_flash.h"
+#include "shell/w_main_window.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+w_user_login::w_user_login()
+    : Window(Kind::Main)
+{
+    setObjectName(u"w_user_login"_s);
+    setWindowTitle(u"用户验证 V1.0"_s);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setFont(Fonts::songti(10));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
+    setPalette(pal);
+    Units::resize(this, 1298, 700);
+
+    auto makeEdit = [this](const QString &name, int x, int y, int w, int h) {
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(name);
+        Units::place(edit, x, y, w, h);
+        return edit;
+    };
+    auto makeButton = [this](const QString &name, const QString &text, int x, int y, int w, int h) {
+        auto *button = new QPushButton(text, this);
+        button->setObjectName(name);
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        Units::place(button, x, y, w, h);
+        return button;
+    };
+    auto makeText = [this](const QString &name, const QString &text, int x, int y, int w, int h) {
+        auto *label = new QLabel(text, this);
+        label->setObjectName(name);
+        Units::place(label, x, y, w, h);
+        return label;
+    };
+
+    sle_2 = makeEdit(u"sle_2"_s, 347, 344, 457, 92);
+    sle_2->setEchoMode(QLineEdit::Password);
+    sle_1 = makeEdit(u"sle_1"_s, 347, 208, 457, 92);
+    cb_1 = makeButton(u"cb_1"_s, u"确认"_s, 937, 204, 261, 92);
+    cb_2 = makeButton(u"cb_2"_s, u"取消"_s, 937, 328, 261, 92);
+    st_1 = makeText(u"st_1"_s, u"请输入Vestrum口令"_s, 64, 80, 905, 52);
+    st_2 = makeText(u"st_2"_s, u"用户名称:"_s, 59, 224, 279, 52);
+    st_3 = makeText(u"st_3"_s, u"登录密码:"_s, 59, 360, 279, 52);
+
+    // The password field is the first tab stop, so it has the focus when the window opens.
+    setTabOrder(sle_2, sle_1);
+    setTabOrder(sle_1, cb_1);
+    setTabOrder(cb_1, cb_2);
+    sle_2->installEventFilter(this);
+
+    connect(cb_1, &QPushButton::clicked, this, &w_user_login::cb_1_clicked);
+    connect(cb_2, &QPushButton::clicked, this, &w_user_login::cb_2_clicked);
+}
+
+void w_user_login::onOpen()
+{
+    if (Window *splash = WindowManager::instance().find<w_flash>())
+        splash->close();
+    st_1->setText(u"请输入"_s + gc_appname + u"口令"_s);
+
+    const QString last = LineFile::readFirstLine(gc_exename + u".dat"_s);
+    if (last.isEmpty()) {
+        sle_1->setFocus();
+    } else {
+        sle_1->setText(last);
+        sle_2->setFocus();
+    }
+    Units::centerOnScreen(this);
+}
+
+bool w_user_login::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == sle_2 && event->type() == QEvent::FocusIn)
+        sle_2_getfocus();
+    return Window::eventFilter(watched, event);
+}
+
+void w_user_login::sle_2_getfocus()
+{
+    // After the focus event the click that gave the focus would place the cursor; select once
+    // the event has been handled so that typing replaces the whole text.
+    QTimer::singleShot(0, sle_2, [edit = sle_2] { edit->selectAll(); });
+}
+
+void w_user_login::cb_1_clicked()
+{
+    const QString lname = trimBlanks(sle_1->text());
+    const QString lpswd = trimBlanks(sle_2->text());
+
+    QVariantList row;
+    const int code = sqlca.selectInto(u"SELECT name, pswd FROM userinfo WHERE name = ?"_s,
+                                      { lname }, &row);
+    if (code != 0) {
+        messageBox(u"提示"_s, u"登录名称错误,请重试或与系统管理员联系"_s);
+        sle_1->setFocus();
+        return;
+    }
+    if (!Password::verify(lpswd, row.value(1))) {
+        messageBox(u"提示2"_s, u"登录密码错误,请重试或与系统管理员联系"_s);
+        sle_2->setFocus();
+        sle_2_getfocus();
+        return;
+    }
+
+    const QString typed = trimBlanks(sle_1->text());
+    gc_current_user = typed.toLower() == u"principalrole"_s ? typed.toLower() : typed;
+    WindowManager::instance().open<w_main_window>();
+}
+
+void w_user_login::cb_2_clicked()
+{
+    close();
+}

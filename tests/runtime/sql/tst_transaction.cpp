@@ -1,0 +1,139 @@
+#include "runtime/sql/transaction.h"
+#include "test_database.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TstTransaction : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void connectString_data();
+    void connectString();
+    void resultCodes();
+    void manualCommitAndRollback();
+    void refusedConnections_data();
+    void refusedConnections();
+
+private:
+    void configure(Transaction &t, const TestDatabase &db)
+    {
+        t.dbms = u"ODBC"_s;
+        t.dbParm = db.dbParm();
+    }
+};
+
+void TstTransaction::connectString_data()
+{
+    QTest::addColumn<QString>("dbParm");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("default form") << u"ConnectString='DSN=qurdex;UID=dba;PWD=secret'"_s
+                                  << u"DSN=qurdex;UID=dba;PWD=secret"_s;
+    QTest::newRow("keyword case, blanks") << u"connectstring = 'DSN=a'"_s << u"DSN=a"_s;
+    QTest::newRow("doubled quote") << u"ConnectString='DSN=a;PWD=it''s'"_s << u"DSN=a;PWD=it's"_s;
+    QTest::newRow("other parameters around")
+        << u"DisableBind=1,ConnectString='DSN=b',Async=0"_s << u"DSN=b"_s;
+    QTest::newRow("none") << u"DSN=qurdex"_s << QString();
+    QTest::newRow("unterminated") << u"ConnectString='DSN=qurdex"_s << QString();
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TstTransaction::connectString()
+{
+    QFETCH(QString, dbParm);
+    QFETCH(QString, expected);
+    QCOMPARE(Transaction::connectStringFromDbParm(dbParm), expected);
+}
+
+void TstTransaction::resultCodes()
+{
+    TestDatabase db;
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    Transaction t;
+    configure(t, db);
+    QCOMPARE(t.connect(), 0);
+    QVERIFY(t.isConnected());
+
+    QVariantList row;
+    QCOMPARE(t.selectInto(u"SELECT name FROM userinfo WHERE name = ?"_s, { u"kwartz"_s }, &row), 0);
+    QCOMPARE(row.value(0).toString(), u"kwartz"_s);
+    QCOMPARE(t.selectInto(u"SELECT name FROM userinfo WHERE name = ?"_s, { u"nobody"_s }, &row), 100);
+    QVERIFY(row.isEmpty());
+
+    // A value that looks like SQL stays a value.
+    QCOMPARE(t.selectInto(u"SELECT name FROM userinfo WHERE name = ?"_s, { u"x' OR '1'='1"_s }, &row), 100);
+
+    QCOMPARE(t.execute(u"UPDATE userinfo SET rmk = ? WHERE name = ?"_s, { u"备注"_s, u"kwartz"_s }), 0);
+    QCOMPARE(t.sqlNRows(), 1);
+    QCOMPARE(t.execute(u"DELETE FROM sendw"_s), 100);
+
+    QCOMPARE(t.execute(u"INSERT INTO customer (cust_id, cust_name) VALUES (?, ?)"_s, { u"1"_s, u"甲"_s }), 0);
+    QCOMPARE(t.execute(u"INSERT INTO customer (cust_id, cust_name) VALUES (?, ?)"_s, { u"1"_s, u"乙"_s }), -1);
+    QVERIFY(!t.sqlErrText().isEmpty());
+    QCOMPARE(t.selectInto(u"SELECT nonsense FROM nowhere"_s, {}, &row), -1);
+    QVERIFY(!t.sqlErrText().isEmpty());
+
+    QCOMPARE(t.disconnect(), 0);
+    QVERIFY(!t.isConnected());
+    QCOMPARE(t.disconnect(), -1);
+}
+
+void TstTransaction::manualCommitAndRollback()
+{
+    TestDatabase db;
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    Transaction t;
+    configure(t, db);
+    QCOMPARE(t.connect(), 0);
+
+    t.setAutoCommit(false);
+    QCOMPARE(t.execute(u"INSERT INTO sendw (sd_id, sd_status) VALUES ('00001', '等待处理')"_s), 0);
+    QCOMPARE(t.rollback(), 0);
+    QCOMPARE(db.count(u"sendw"_s), 0);
+
+    QCOMPARE(t.execute(u"INSERT INTO sendw (sd_id, sd_status) VALUES ('00002', '等待处理')"_s), 0);
+    QCOMPARE(t.commit(), 0);
+    // Still manual: the next statement is in a new transaction that a rollback undoes.
+    QCOMPARE(t.execute(u"INSERT INTO sendw (sd_id, sd_status) VALUES ('00003', '等待处理')"_s), 0);
+    QCOMPARE(t.rollback(), 0);
+    t.setAutoCommit(true);
+    QCOMPARE(db.value(u"SELECT COUNT(*) FROM sendw WHERE sd_id = '00002'"_s).toInt(), 1);
+    QCOMPARE(db.count(u"sendw"_s), 1);
+
+    // Automatic commit: each statement is final at once.
+    QCOMPARE(t.execute(u"DELETE FROM sendw"_s), 0);
+    QCOMPARE(db.count(u"sendw"_s), 0);
+}
+
+void TstTransaction::refusedConnections_data()
+{
+    QTest::addColumn<QString>("dbms");
+    QTest::addColumn<QString>("dbParm");
+    QTest::newRow("missing SQLite file")
+        << u"ODBC"_s << u"ConnectString='DRIVER=%1;Database=%2;NoCreat=1'"_s;
+    QTest::newRow("unknown data source") << u"ODBC"_s << u"ConnectString='DSN=no_such_source'"_s;
+    QTest::newRow("no connect string") << u"ODBC"_s << u"DSN=qurdex"_s;
+    QTest::newRow("other interface") << u"O90"_s << u"ConnectString='DSN=qurdex'"_s;
+}
+
+void TstTransaction::refusedConnections()
+{
+    QFETCH(QString, dbms);
+    QFETCH(QString, dbParm);
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(u"absent.db"_s);
+    Transaction t;
+    t.dbms = dbms;
+    t.dbParm = dbParm.contains(u"%1"_s)
+        ? dbParm.arg(QString::fromUtf8(QURDEX_SQLITE_ODBC_DRIVER), missing)
+        : dbParm;
+    QCOMPARE(t.connect(), -1);
+    QVERIFY(!t.isConnected());
+    QVERIFY(!t.sqlErrText().isEmpty());
+    QVERIFY(!QFile::exists(missing));
+}
+
+QTEST_GUILESS_MAIN(TstTransaction)
+#include "tst_transaction.moc"

@@ -1,0 +1,235 @@
+#include "common/globals.h"
+#include "common/password.h"
+#include "database_setup.h"
+#include "shell/qurdex.h"
+#include "shell/w_main_window.h"
+#include "shell/w_user_login.h"
+#include "test_database.h"
+#include "ui_driver.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+// The login as a user meets it: the program started on a fresh database, the name and the
+// password typed, 确认 clicked.
+class TstLogin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void login_data();
+    void login();
+    void retriesWithoutLimit();
+    void lastLoginOffered_data();
+    void lastLoginOffered();
+    void frameCloseWritesLastLogin_data();
+    void frameCloseWritesLastLogin();
+
+private:
+    w_user_login *start();
+    void writeLastLogin(const QByteArray &bytes);
+
+    std::unique_ptr<TestWorkDir> m_dir;
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<qurdex> m_app;
+};
+
+void TstLogin::init()
+{
+    Ui::scriptMessages();
+    gc_current_user.clear();
+    m_dir = std::make_unique<TestWorkDir>();
+    m_db = std::make_unique<TestDatabase>();
+    QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
+    m_db->writeSettings(m_dir->path());
+}
+
+void TstLogin::cleanup()
+{
+    Ui::closeAllWindows();
+    if (sqlca.isConnected())
+        sqlca.disconnect();
+    m_app.reset();
+    m_db.reset();
+    m_dir.reset();
+}
+
+w_user_login *TstLogin::start()
+{
+    m_app = std::make_unique<qurdex>();
+    m_app->create();
+    if (!m_app->open())
+        return nullptr;
+    auto *login = WindowManager::instance().find<w_user_login>();
+    if (login) {
+        login->activateWindow();
+        if (!QTest::qWaitForWindowActive(login))
+            qWarning("login window did not become active");
+    }
+    return login;
+}
+
+void TstLogin::writeLastLogin(const QByteArray &bytes)
+{
+    QFile f(m_dir->file(u"qurdex.dat"_s));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+void TstLogin::login_data()
+{
+    QTest::addColumn<QString>("user");     // an extra user, or empty
+    QTest::addColumn<QVariant>("stored");  // its stored password
+    QTest::addColumn<QString>("typedName");
+    QTest::addColumn<QString>("typedPassword");
+    QTest::addColumn<QString>("recorded"); // gc_current_user, or empty for a refusal
+    QTest::addColumn<QString>("boxTitle"); // the refusal's message title
+
+    const QString k = TestDatabase::kwartzPassword;
+    const QString p = TestDatabase::principalrolePassword;
+    const QString hashOfPw = Password::hash(u"pw"_s);
+    QTest::newRow("blanks around both ignored") << QString() << QVariant() << u"  kwartz "_s << u" "_s + k + u"  "_s << u"kwartz"_s << QString();
+    QTest::newRow("blank inside the password counts") << QString() << QVariant() << u"kwartz"_s << u"kwartz -pw"_s << QString() << u"提示2"_s;
+    QTest::newRow("tab is not trimmed") << QString() << QVariant() << u"\tkwartz"_s << k << QString() << u"提示"_s;
+    QTest::newRow("name in other letter case kept as typed") << QString() << QVariant() << u"KWartz"_s << k << u"KWartz"_s << QString();
+    QTest::newRow("principalrole recorded in lower case") << QString() << QVariant() << u" PrincipalROLE"_s << p << u"principalrole"_s << QString();
+    QTest::newRow("unknown name") << QString() << QVariant() << u"nobody"_s << k << QString() << u"提示"_s;
+    QTest::newRow("empty name") << QString() << QVariant() << QString() << QString() << QString() << u"提示"_s;
+    QTest::newRow("NULL stored, empty typed") << u"amy"_s << QVariant() << u"amy"_s << u"  "_s << u"amy"_s << QString();
+    QTest::newRow("NULL stored, something typed") << u"amy"_s << QVariant() << u"amy"_s << u"x"_s << QString() << u"提示2"_s;
+    QTest::newRow("empty stored, empty typed") << u"amy"_s << QVariant(u""_s) << u"amy"_s << QString() << u"amy"_s << QString();
+    QTest::newRow("legacy plain text") << u"bob"_s << QVariant(u"abc123"_s) << u"bob"_s << u"abc123"_s << u"bob"_s << QString();
+    QTest::newRow("legacy plain text is case-sensitive") << u"bob"_s << QVariant(u"abc123"_s) << u"bob"_s << u"ABC123"_s << QString() << u"提示2"_s;
+    QTest::newRow("hash accepts its password") << u"cy"_s << QVariant(hashOfPw) << u"cy"_s << u"pw"_s << u"cy"_s << QString();
+    QTest::newRow("hash refuses its own text") << u"cy"_s << QVariant(hashOfPw) << u"cy"_s << hashOfPw << QString() << u"提示2"_s;
+    QTest::newRow("Chinese name") << u"张三"_s << QVariant(u"密码"_s) << u"张三"_s << u"密码"_s << u"张三"_s << QString();
+    QTest::newRow("huge input") << QString() << QVariant() << QString(5000, u'名') << QString(5000, u'\'') << QString() << u"提示"_s;
+}
+
+void TstLogin::login()
+{
+    QFETCH(QString, user);
+    QFETCH(QVariant, stored);
+    QFETCH(QString, typedName);
+    QFETCH(QString, typedPassword);
+    QFETCH(QString, recorded);
+    QFETCH(QString, boxTitle);
+    if (!user.isEmpty()) {
+        QString error;
+        QVERIFY2(DatabaseSetup::insertUser(m_db->db(), user, stored, &error), qPrintable(error));
+    }
+    w_user_login *login = start();
+    QVERIFY(login);
+    Ui::type(login->sle_1, typedName);
+    Ui::type(login->sle_2, typedPassword);
+    Ui::click(login->cb_1);
+
+    if (!recorded.isEmpty()) {
+        QVERIFY(Ui::boxes().isEmpty());
+        QCOMPARE(gc_current_user, recorded);
+        auto *frame = WindowManager::instance().find<w_main_window>();
+        QVERIFY(frame);
+        QCOMPARE(frame->windowTitle(), u"Orlenqa--当前登录用户:"_s + recorded);
+        QVERIFY(!WindowManager::instance().find<w_user_login>());
+        return;
+    }
+    QCOMPARE(Ui::boxes().size(), 1);
+    QCOMPARE(Ui::boxes().first().title, boxTitle);
+    QCOMPARE(Ui::boxes().first().text,
+             boxTitle == u"提示"_s ? u"登录名称错误,请重试或与系统管理员联系"_s
+                                 : u"登录密码错误,请重试或与系统管理员联系"_s);
+    QVERIFY(gc_current_user.isEmpty());
+    QVERIFY(!WindowManager::instance().find<w_main_window>());
+    // Both fields keep what was typed; the focus goes where the fault is.
+    QCOMPARE(login->sle_1->text(), typedName);
+    QCOMPARE(login->sle_2->text(), typedPassword);
+    Ui::settle();
+    if (boxTitle == u"提示"_s) {
+        QCOMPARE(QApplication::focusWidget(), login->sle_1);
+    } else {
+        QCOMPARE(QApplication::focusWidget(), login->sle_2);
+        QCOMPARE(login->sle_2->selectedText(), typedPassword);
+    }
+}
+
+void TstLogin::retriesWithoutLimit()
+{
+    w_user_login *login = start();
+    QVERIFY(login);
+    Ui::type(login->sle_1, u"kwartz"_s);
+    for (int i = 0; i < 5; ++i) {
+        Ui::type(login->sle_2, u"wrong"_s);
+        Ui::click(login->cb_1);
+    }
+    QCOMPARE(Ui::boxes().size(), 5);
+    Ui::type(login->sle_2, TestDatabase::kwartzPassword);
+    Ui::click(login->cb_1);
+    QCOMPARE(gc_current_user, u"kwartz"_s);
+}
+
+void TstLogin::lastLoginOffered_data()
+{
+    QTest::addColumn<QByteArray>("file"); // null: no file
+    QTest::addColumn<QString>("offered");
+    QTest::newRow("no file") << QByteArray() << QString();
+    QTest::newRow("empty file") << QByteArray("") << QString();
+    QTest::newRow("first line only") << QByteArray("abc\nmore\nlines") << u"abc"_s;
+    QTest::newRow("GBK name") << QByteArray::fromHex("d5c5c8fd") << u"张三"_s;
+}
+
+void TstLogin::lastLoginOffered()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, offered);
+    if (!file.isNull())
+        writeLastLogin(file);
+    w_user_login *login = start();
+    QVERIFY(login);
+    Ui::settle();
+    QCOMPARE(login->sle_1->text(), offered);
+    QCOMPARE(QApplication::focusWidget(), offered.isEmpty() ? login->sle_1 : login->sle_2);
+}
+
+void TstLogin::frameCloseWritesLastLogin_data()
+{
+    QTest::addColumn<QString>("typedName");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("principalrole in lower case")
+        << u" PRINCIPALrole "_s << TestDatabase::principalrolePassword << QByteArray("principalrole");
+    QTest::newRow("as typed, trimmed") << u"  Kwartz"_s << TestDatabase::kwartzPassword << QByteArray("Kwartz");
+}
+
+void TstLogin::frameCloseWritesLastLogin()
+{
+    QFETCH(QString, typedName);
+    QFETCH(QString, password);
+    QFETCH(QByteArray, bytes);
+    writeLastLogin("someone else\nwith a second line");
+    w_user_login *login = start();
+    QVERIFY(login);
+    Ui::type(login->sle_1, typedName);
+    Ui::type(login->sle_2, password);
+    Ui::click(login->cb_1);
+    auto *frame = WindowManager::instance().find<w_main_window>();
+    QVERIFY(frame);
+    frame->close();
+    Ui::settle();
+    QVERIFY(m_app->isClosed());
+    QVERIFY(!sqlca.isConnected());
+    QFile f(m_dir->file(u"qurdex.dat"_s));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), bytes);
+}
+
+QTEST_MAIN(TstLogin)
+#include "tst_login.moc"
