@@ -1,4 +1,3 @@
-#include "runtime/ui/fonts.h"
 #include "shell/qurdex.h"
 
 #include <QApplication>
@@ -8,7 +7,6 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // The application object decides when the process ends: after its shut-down has run.
     app.setQuitOnLastWindowClosed(false);
-    Fonts::installForApplication(app);
 
     qurdex application;
     application.create();

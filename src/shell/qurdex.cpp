@@ -3,6 +3,7 @@
 #include "common/globals.h"
 #include "runtime/io/settings_file.h"
 #include "runtime/io/sound.h"
+#include "runtime/ui/fonts.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/window.h"
@@ -26,6 +27,7 @@ qurdex::~qurdex() = default;
 void qurdex::create()
 {
     QCoreApplication::setApplicationName(u"qurdex"_s);
+    Fonts::installForApplication();
     message.clear();
     m_sound = new Sound(this);
     gc_username = SettingsFile(n_connectservice::settingsFilePath()).value(u"company"_s, u"UserName"_s);

@@ -2,14 +2,29 @@
 
 #include "runtime/ui/window.h"
 
+class MenuTree;
+class QFrame;
+class QMdiArea;
+class QMenuBar;
+class QToolBar;
+
 // The main frame: a launcher bar with the menu and toolbar from which every other window is
-// opened. Closing it ends the user's work and records the login name for the next start.
+// opened. Closing it closes the popups it opened and records the login name for the next start.
 class w_main_window : public Window
 {
     Q_OBJECT
 public:
     w_main_window();
+    ~w_main_window() override;
 
     void onOpen() override;
     void onClose() override;
+
+    QMenuBar *menuBar;
+    QToolBar *toolBar;
+    QMdiArea *mdi_1;
+    QFrame *gb_1;
+
+private:
+    MenuTree *m_tree;
 };

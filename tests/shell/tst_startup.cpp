@@ -52,6 +52,7 @@ void TstStartup::connectsAndOffersLogin()
     // The login window's open event closed the splash.
     QVERIFY(!WindowManager::instance().find<w_flash>());
     QVERIFY(Ui::boxes().isEmpty());
+    Ui::grab(login, u"login"_s);
 }
 
 void TstStartup::refusedDataSourceWarnsAndEnds_data()

@@ -9,18 +9,22 @@ using namespace Qt::StringLiterals;
 
 namespace Fonts {
 
-void installForApplication(QApplication &app)
+void installForApplication()
 {
+    static bool installed = false;
+    if (installed || !qApp)
+        return;
+    installed = true;
     const QStringList cjk { u"Noto Serif CJK SC"_s, u"WenQuanYi Zen Hei"_s, u"Noto Sans CJK SC"_s };
     QFont::insertSubstitutions(u"宋体"_s, cjk);
     QFont::insertSubstitutions(u"SimSun"_s, cjk);
 
-    auto *translator = new QTranslator(&app);
+    auto *translator = new QTranslator(qApp);
     if (translator->load(u"qtbase_zh_CN"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(translator);
     else
         delete translator;
-    app.setFont(songti(10));
+    QApplication::setFont(songti(10));
 }
 
 QFont font(const QString &face, int pointSize, bool bold, bool italic)

@@ -1,0 +1,123 @@
+#include "shell/m_menu.h"
+
+#include "common/globals.h"
+#include "runtime/ui/message_box.h"
+#include "runtime/ui/stock_pictures.h"
+#include "runtime/ui/window.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void setToolbar(MenuItem *item, const QString &picture, const QString &text)
+{
+    item->toolbaritemname = picture;
+    item->toolbaritemtext = text;
+}
+
+void m_初始化系统_clicked()
+{
+    if (gc_current_user.toLower() == u"kwartz"_s) {
+        // The system-initialisation window comes with its own version.
+        return;
+    }
+    messageBox(u"提示"_s, u"您没有操作此功能的权限"_s);
+}
+
+void addItems(QMenu *menu, const QList<MenuItem *> &items)
+{
+    for (MenuItem *item : items) {
+        if (item->items.isEmpty()) {
+            menu->addAction(item);
+            continue;
+        }
+        QMenu *sub = menu->addMenu(item->text());
+        sub->setObjectName(item->objectName());
+        sub->menuAction()->setObjectName(item->objectName() + u"_menu"_s);
+        addItems(sub, item->items);
+    }
+}
+
+void collectToolbarItems(const QList<MenuItem *> &items, QList<MenuItem *> &out)
+{
+    for (MenuItem *item : items) {
+        if (!item->toolbaritemname.isEmpty())
+            out.append(item);
+        collectToolbarItems(item->items, out);
+    }
+}
+
+} // namespace
+
+MenuTree *create_m_menu(Window *frame)
+{
+    auto *tree = new MenuTree;
+    auto top = [&](const QString &caption) {
+        auto *item = new MenuItem(caption, frame);
+        tree->items.append(item);
+        return item;
+    };
+
+    MenuItem *m_往来客户 = top(u"往来客户"_s);
+    MenuItem *m_业务处理 = top(u"业务处理"_s);
+    MenuItem *m_当前业务 = m_业务处理->add(u"当前业务"_s);
+    MenuItem *m_未结单返修品 = m_当前业务->add(u"未结单返修品"_s);
+    MenuItem *m_待处理发货单 = m_当前业务->add(u"待处理发货单"_s);
+    MenuItem *m_新建返修单 = m_业务处理->add(u"新建返修单"_s);
+    MenuItem *m_新建发货单 = m_业务处理->add(u"新建发货单"_s);
+    MenuItem *m_工具 = top(u"工具"_s);
+    m_工具->add(u"查历史返修单"_s);
+    m_工具->add(u"查历史发货单"_s);
+    m_工具->add(u"用户管理"_s);
+    MenuItem *m_系统设置 = m_工具->add(u"系统设置"_s);
+    MenuItem *m_初始化系统 = m_系统设置->add(u"初始化系统"_s);
+    m_系统设置->add(u"发货标签设置"_s);
+    MenuItem *m_帮助 = top(u"帮助"_s);
+    m_帮助->add(u"帮助主题"_s);
+    m_帮助->add(u"关于软件"_s);
+    MenuItem *m_退出 = top(u"退出"_s);
+    Q_UNUSED(m_往来客户);
+
+    setToolbar(m_未结单返修品, u"Custom004!"_s, u"未结单返修品"_s);
+    setToolbar(m_待处理发货单, u"Properties!"_s, u"待处理发货单"_s);
+    setToolbar(m_新建返修单, u"CreateTable5!"_s, u"新建返修单"_s);
+    setToolbar(m_新建发货单, u"New!"_s, u"新建发货单"_s);
+    setToolbar(m_退出, u"Exit!"_s, u"退出"_s);
+
+    QObject::connect(m_初始化系统, &QAction::triggered, frame, [] { m_初始化系统_clicked(); });
+    QObject::connect(m_退出, &QAction::triggered, frame, [frame] { frame->close(); });
+    return tree;
+}
+
+void fill_menu_bar(const MenuTree &menu, QMenuBar *bar)
+{
+    for (MenuItem *item : menu.items) {
+        if (item->items.isEmpty()) {
+            bar->addAction(item);
+            continue;
+        }
+        QMenu *sub = bar->addMenu(item->text());
+        sub->setObjectName(item->objectName());
+        addItems(sub, item->items);
+    }
+}
+
+void fill_toolbar(const MenuTree &menu, QToolBar *toolbar)
+{
+    QList<MenuItem *> items;
+    collectToolbarItems(menu.items, items);
+    for (MenuItem *item : items) {
+        // The button is an action of its own, so that the menu bar keeps showing captions; it
+        // follows the item's enabled flag and runs the item's action.
+        QAction *button = toolbar->addAction(StockPictures::icon(item->toolbaritemname), item->toolbaritemtext);
+        button->setObjectName(u"tb_"_s + item->objectName());
+        button->setToolTip(item->toolbaritemtext);
+        button->setEnabled(item->isEnabled());
+        QObject::connect(item, &QAction::changed, button, [item, button] { button->setEnabled(item->isEnabled()); });
+        QObject::connect(button, &QAction::triggered, item, [item] { item->trigger(); });
+    }
+}

@@ -1,0 +1,181 @@
+#include "common/globals.h"
+#include "common/menu_item.h"
+#include "database_setup.h"
+#include "shell/qurdex.h"
+#include "shell/w_main_window.h"
+#include "shell/w_user_login.h"
+#include "test_database.h"
+#include "ui_driver.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+// A popup of the kind the menu opens, to see that it closes with the frame.
+class StandInPopup : public Window
+{
+    Q_OBJECT
+public:
+    StandInPopup()
+        : Window(Kind::Popup)
+    {
+    }
+    void onClose() override { ++closes; }
+    static inline int closes = 0;
+};
+
+class TstMainFrame : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void menuAndToolbar();
+    void initialisationRights_data();
+    void initialisationRights();
+    void exitClosesPopupsAndWritesLastLogin();
+
+private:
+    w_main_window *logIn(const QString &name, const QString &password);
+
+    std::unique_ptr<TestWorkDir> m_dir;
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<qurdex> m_app;
+};
+
+void TstMainFrame::init()
+{
+    Ui::scriptMessages();
+    gc_current_user.clear();
+    m_dir = std::make_unique<TestWorkDir>();
+    m_db = std::make_unique<TestDatabase>();
+    QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
+    m_db->writeSettings(m_dir->path());
+}
+
+void TstMainFrame::cleanup()
+{
+    Ui::closeAllWindows();
+    if (sqlca.isConnected())
+        sqlca.disconnect();
+    m_app.reset();
+    m_db.reset();
+    m_dir.reset();
+}
+
+w_main_window *TstMainFrame::logIn(const QString &name, const QString &password)
+{
+    m_app = std::make_unique<qurdex>();
+    m_app->create();
+    if (!m_app->open())
+        return nullptr;
+    auto *login = WindowManager::instance().find<w_user_login>();
+    Ui::type(login->sle_1, name);
+    Ui::type(login->sle_2, password);
+    Ui::click(login->cb_1);
+    return WindowManager::instance().find<w_main_window>();
+}
+
+void TstMainFrame::menuAndToolbar()
+{
+    w_main_window *frame = logIn(u"kwartz"_s, TestDatabase::kwartzPassword);
+    QVERIFY(frame);
+    QCOMPARE(frame->windowTitle(), u"Orlenqa--当前登录用户:kwartz"_s);
+    QVERIFY(m_menu);
+
+    const QStringList paths {
+        u"m_往来客户"_s, u"m_业务处理.m_当前业务.m_未结单返修品"_s,
+        u"m_业务处理.m_当前业务.m_待处理发货单"_s, u"m_业务处理.m_新建返修单"_s,
+        u"m_业务处理.m_新建发货单"_s, u"m_工具.m_查历史返修单"_s, u"m_工具.m_查历史发货单"_s,
+        u"m_工具.m_用户管理"_s, u"m_工具.m_系统设置.m_初始化系统"_s,
+        u"m_工具.m_系统设置.m_发货标签设置"_s, u"m_帮助.m_帮助主题"_s, u"m_帮助.m_关于软件"_s,
+        u"m_退出"_s,
+    };
+    for (const QString &path : paths) {
+        MenuItem *item = m_menu->item(path);
+        QVERIFY2(item, qPrintable(path));
+        QVERIFY(item->isEnabled());
+        QCOMPARE(u"m_"_s + item->text(), path.section(u'.', -1));
+    }
+    QStringList bar;
+    for (QAction *a : frame->menuBar->actions())
+        bar << a->text();
+    QCOMPARE(bar, (QStringList { u"往来客户"_s, u"业务处理"_s, u"工具"_s, u"帮助"_s, u"退出"_s }));
+
+    QStringList tips;
+    for (QAction *a : frame->toolBar->actions())
+        tips << a->toolTip();
+    QCOMPARE(tips, (QStringList { u"未结单返修品"_s, u"待处理发货单"_s, u"新建返修单"_s,
+                                  u"新建发货单"_s, u"退出"_s }));
+
+    // A button follows its item's enabled flag.
+    MenuItem *newRepair = m_menu->item(u"m_业务处理.m_新建返修单"_s);
+    newRepair->setEnabled(false);
+    QVERIFY(!frame->toolBar->actions().at(2)->isEnabled());
+    newRepair->setEnabled(true);
+    QVERIFY(frame->toolBar->actions().at(2)->isEnabled());
+    Ui::grab(frame, u"frame"_s);
+}
+
+void TstMainFrame::initialisationRights_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("kwartz") << u"kwartz"_s << true;
+    QTest::newRow("KWartz") << u"KWartz"_s << true;
+    QTest::newRow("principalrole") << u"principalrole"_s << false;
+    QTest::newRow("ordinary user") << u"amy"_s << false;
+}
+
+void TstMainFrame::initialisationRights()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, allowed);
+    QString error;
+    QVERIFY(DatabaseSetup::insertUser(m_db->db(), u"amy"_s, QVariant(), &error));
+    const QString password = typed.toLower() == u"kwartz"_s ? TestDatabase::kwartzPassword
+        : typed == u"principalrole"_s                       ? TestDatabase::principalrolePassword
+                                                            : QString();
+    QVERIFY(logIn(typed, password));
+    QVERIFY(Ui::boxes().isEmpty());
+    m_menu->item(u"m_工具.m_系统设置.m_初始化系统"_s)->trigger();
+    if (allowed) {
+        QVERIFY(Ui::boxes().isEmpty());
+    } else {
+        QCOMPARE(Ui::boxes().size(), 1);
+        QCOMPARE(Ui::boxes().first().title, u"提示"_s);
+        QCOMPARE(Ui::boxes().first().text, u"您没有操作此功能的权限"_s);
+    }
+}
+
+void TstMainFrame::exitClosesPopupsAndWritesLastLogin()
+{
+    w_main_window *frame = logIn(u"kwartz"_s, TestDatabase::kwartzPassword);
+    QVERIFY(frame);
+    StandInPopup::closes = 0;
+    QVERIFY(WindowManager::instance().open<StandInPopup>());
+    // Opening it again brings the one instance to the front.
+    WindowManager::instance().open<StandInPopup>();
+    QCOMPARE(WindowManager::instance().openWindows().size(), 2);
+
+    frame->toolBar->actions().last()->trigger();
+    Ui::settle();
+    QCOMPARE(StandInPopup::closes, 1);
+    QVERIFY(WindowManager::instance().openWindows().isEmpty());
+    QVERIFY(!m_menu);
+    QVERIFY(!sqlca.isConnected());
+    QFile f(m_dir->file(u"qurdex.dat"_s));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("kwartz"));
+}
+
+QTEST_MAIN(TstMainFrame)
+#include "tst_main_frame.moc"
