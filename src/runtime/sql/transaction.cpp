@@ -122,10 +122,13 @@ int Transaction::disconnect()
     }
     QSqlDatabase db = connection();
     // A transaction still open at disconnect is rolled back: only COMMIT makes work final.
+    const bool wasOpen = m_inTransaction;
     if (m_inTransaction)
         db.rollback();
     m_inTransaction = false;
     db.close();
+    if (wasOpen)
+        emit rolledBack();
     m_connected = false;
     setResult(Success);
     return m_sqlCode;
@@ -145,9 +148,10 @@ void Transaction::setAutoCommit(bool on)
     if (!m_connected)
         return;
     if (on) {
-        if (m_inTransaction)
-            connection().commit();
+        const bool committedNow = m_inTransaction && connection().commit();
         m_inTransaction = false;
+        if (committedNow)
+            emit committed();
     } else {
         beginIfManual();
     }
@@ -163,12 +167,15 @@ int Transaction::commit()
         QSqlDatabase db = connection();
         m_inTransaction = false;
         if (!db.commit()) {
+            // A commit that fails leaves the work undone: the engine keeps it pending.
+            emit rolledBack();
             const QSqlError err = db.lastError();
             setResult(Failure, err.databaseText().isEmpty() ? err.text() : err.databaseText(),
                       err.nativeErrorCode());
             beginIfManual();
             return m_sqlCode;
         }
+        emit committed();
     }
     beginIfManual();
     setResult(Success);
@@ -184,7 +191,10 @@ int Transaction::rollback()
     if (m_inTransaction) {
         QSqlDatabase db = connection();
         m_inTransaction = false;
-        if (!db.rollback()) {
+        const bool ok = db.rollback();
+        // Whatever the driver answers, the work of the transaction is not final.
+        emit rolledBack();
+        if (!ok) {
             const QSqlError err = db.lastError();
             setResult(Failure, err.databaseText().isEmpty() ? err.text() : err.databaseText(),
                       err.nativeErrorCode());

@@ -71,6 +71,12 @@ public:
     void setResult(int code, const QString &errText = {}, const QString &dbCode = {}, qint64 rows = 0);
     void setResultFrom(const QSqlQuery &query);
 
+signals:
+    // An open transaction ended: its work is final (committed) or undone (rolledBack). The
+    // DataWindow engine keeps the changes of an update pending until one of them.
+    void committed();
+    void rolledBack();
+
 private:
     bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &binds);
     void beginIfManual();

@@ -1,0 +1,241 @@
+// Find, filter, sort and group breaks of a DataStore.
+#include "runtime/dw/datastore.h"
+
+#include "runtime/dw/expression.h"
+#include "runtime/dw/row_scope.h"
+
+#include <algorithm>
+#include <numeric>
+
+using namespace Qt::StringLiterals;
+
+namespace dw {
+
+namespace {
+
+struct SortKey
+{
+    int column = 0;            // 0-based
+    bool descending = false;
+};
+
+bool parseSort(const QString &criteria, const Definition &def, QList<SortKey> *keys)
+{
+    keys->clear();
+    for (const QString &part : criteria.split(u',', Qt::SkipEmptyParts)) {
+        const QStringList words = part.simplified().split(u' ', Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            continue;
+        if (words.size() > 2)
+            return false;
+        SortKey key;
+        const QString &name = words[0];
+        if (name.startsWith(u'#')) {
+            bool ok = false;
+            key.column = name.mid(1).toInt(&ok) - 1;
+            if (!ok || key.column < 0 || key.column >= def.table.columns.size())
+                return false;
+        } else {
+            key.column = def.columnIndex(name);
+            if (key.column < 0)
+                return false;
+        }
+        if (words.size() == 2) {
+            const QString dir = words[1].toUpper();
+            if (dir != u"A" && dir != u"D")
+                return false;
+            key.descending = dir == u"D";
+        }
+        keys->append(key);
+    }
+    return true;
+}
+
+// NULL first, then by value; values of one column share their type.
+int compareValues(const QVariant &a, const QVariant &b, ColumnType type)
+{
+    const bool an = !a.isValid(), bn = !b.isValid();
+    if (an || bn)
+        return an == bn ? 0 : (an ? -1 : 1);
+    switch (type) {
+    case ColumnType::Char:
+        return QString::compare(*static_cast<const QString *>(a.constData()),
+                                *static_cast<const QString *>(b.constData()));
+    case ColumnType::Long: {
+        const qlonglong x = a.toLongLong(), y = b.toLongLong();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case ColumnType::Number: {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case ColumnType::Date: {
+        const QDate x = a.toDate(), y = b.toDate();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case ColumnType::DateTime: {
+        const QDateTime x = a.toDateTime(), y = b.toDateTime();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    }
+    return 0;
+}
+
+} // namespace
+
+int DataStore::find(const QString &expression, int start, int end) const
+{
+    const auto e = parsed(expression);
+    if (!e)
+        return -1;
+    const int n = rowCount();
+    if (n == 0)
+        return 0;
+    start = std::clamp(start, 1, n);
+    end = std::clamp(end, 1, n);
+    const int step = start <= end ? 1 : -1;
+    for (int r = start;; r += step) {
+        const RowScope scope(*this, &m_primary[std::size_t(r - 1)], r);
+        if (e->isTrue(scope))
+            return r;
+        if (r == end)
+            break;
+    }
+    return 0;
+}
+
+int DataStore::setFilter(const QString &expression)
+{
+    if (!expression.trimmed().isEmpty() && !parsed(expression))
+        return -1;
+    m_def.table.filter = expression;
+    return 1;
+}
+
+bool DataStore::applyFilter(Rows &all)
+{
+    m_primary.clear();
+    m_filter.clear();
+    const QString &text = m_def.table.filter;
+    const auto e = text.trimmed().isEmpty() ? nullptr : parsed(text);
+    if (!e) {
+        m_primary = std::move(all);
+        return true;
+    }
+    int shown = 0;
+    for (Row &r : all) {
+        const RowScope scope(*this, &r, shown + 1);
+        if (e->isTrue(scope)) {
+            m_primary.push_back(std::move(r));
+            ++shown;
+        } else {
+            m_filter.push_back(std::move(r));
+        }
+    }
+    all.clear();
+    return true;
+}
+
+int DataStore::filter()
+{
+    const QString &text = m_def.table.filter;
+    if (!text.trimmed().isEmpty() && !parsed(text))
+        return -1;
+    // Every row back in its place among all rows, then split by the criteria.
+    Rows all;
+    all.reserve(m_primary.size() + m_filter.size());
+    std::merge(std::make_move_iterator(m_primary.begin()), std::make_move_iterator(m_primary.end()),
+               std::make_move_iterator(m_filter.begin()), std::make_move_iterator(m_filter.end()),
+               std::back_inserter(all), [](const Row &a, const Row &b) { return a.order < b.order; });
+    applyFilter(all);
+    setCurrent(m_primary.empty() ? 0 : std::clamp(m_current, 1, rowCount()));
+    emit rowsChanged();
+    return 1;
+}
+
+int DataStore::setSort(const QString &criteria)
+{
+    QList<SortKey> keys;
+    if (!parseSort(criteria, m_def, &keys))
+        return -1;
+    m_def.table.sort = criteria;
+    return 1;
+}
+
+bool DataStore::applySort()
+{
+    QList<SortKey> keys;
+    if (!parseSort(m_def.table.sort, m_def, &keys))
+        return false;
+    if (keys.isEmpty() || m_primary.size() < 2)
+        return true;
+    std::vector<int> index(m_primary.size());
+    std::iota(index.begin(), index.end(), 0);
+    const Rows &rows = m_primary;
+    const auto &columns = m_def.table.columns;
+    std::stable_sort(index.begin(), index.end(), [&](int a, int b) {
+        for (const SortKey &k : keys) {
+            const int c = compareValues(rows[std::size_t(a)].values.at(k.column),
+                                        rows[std::size_t(b)].values.at(k.column), columns[k.column].type);
+            if (c != 0)
+                return k.descending ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    Rows sorted;
+    sorted.reserve(m_primary.size());
+    for (int i : index)
+        sorted.push_back(std::move(m_primary[std::size_t(i)]));
+    m_primary = std::move(sorted);
+    // The sorted order is now the order of all rows: held-back rows follow the shown ones.
+    qint64 o = 0;
+    for (Row &r : m_primary)
+        r.order = (o += qint64(1) << 16);
+    for (Row &r : m_filter)
+        r.order = (o += qint64(1) << 16);
+    m_lastOrder = o;
+    return true;
+}
+
+int DataStore::sort()
+{
+    if (!applySort())
+        return -1;
+    setCurrent(m_primary.empty() ? 0 : std::clamp(m_current, 1, rowCount()));
+    emit rowsChanged();
+    return 1;
+}
+
+int DataStore::groupCalc()
+{
+    m_groupStarts.clear();
+    QList<int> columns;
+    for (const GroupDef &g : std::as_const(m_def.groups)) {
+        for (const QString &by : g.by)
+            columns.append(m_def.columnIndex(by));
+        QList<int> starts;
+        for (int r = 0; r < rowCount(); ++r) {
+            bool starts_here = r == 0;
+            for (int c : std::as_const(columns)) {
+                if (starts_here || c < 0)
+                    break;
+                const QVariant &a = m_primary[std::size_t(r)].values.at(c);
+                const QVariant &b = m_primary[std::size_t(r - 1)].values.at(c);
+                starts_here = compareValues(a, b, m_def.table.columns[c].type) != 0;
+            }
+            if (starts_here)
+                starts.append(r + 1);
+        }
+        m_groupStarts.append(starts);
+    }
+    return 1;
+}
+
+QList<int> DataStore::groupStarts(int level) const
+{
+    if (level < 1 || level > m_groupStarts.size())
+        return {};
+    return m_groupStarts[level - 1];
+}
+
+} // namespace dw

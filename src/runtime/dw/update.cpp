@@ -1,0 +1,292 @@
+// DataStore::update: the changes of the buffers as DELETE, UPDATE and INSERT statements by key,
+// every value bound, each distinct statement prepared once.
+#include "runtime/dw/datastore.h"
+
+#include "runtime/sql/transaction.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace dw {
+
+namespace {
+
+QVariant bindable(const QVariant &v, ColumnType type)
+{
+    if (v.isValid())
+        return v;
+    switch (type) {
+    case ColumnType::Char: return QVariant(QMetaType::fromType<QString>());
+    case ColumnType::Long: return QVariant(QMetaType::fromType<qlonglong>());
+    case ColumnType::Number: return QVariant(QMetaType::fromType<double>());
+    case ColumnType::Date: return QVariant(QMetaType::fromType<QDate>());
+    case ColumnType::DateTime: return QVariant(QMetaType::fromType<QDateTime>());
+    }
+    return {};
+}
+
+QString dbColumn(const ColumnDef &c)
+{
+    const QString name = c.dbName.isEmpty() ? c.name : c.dbName;
+    return name.section(u'.', -1);
+}
+
+// One text for the key values of a row, to see which rows a key change would collide with.
+QString keyText(const QList<QVariant> &values, const QList<int> &keys)
+{
+    QString out;
+    for (int k : keys) {
+        out += values.at(k).isValid() ? values.at(k).toString() : u"\x01"_s;
+        out += u'\x1f';
+    }
+    return out;
+}
+
+class Writer
+{
+public:
+    Writer(const TableDef &table, QSqlDatabase db) : m_table(table), m_db(std::move(db))
+    {
+        for (int c = 0; c < table.columns.size(); ++c) {
+            if (table.columns[c].key)
+                m_keys.append(c);
+        }
+    }
+
+    const QList<int> &keys() const { return m_keys; }
+    const DbError &error() const { return m_error; }
+
+    bool remove(const Row &row, int rowNumber)
+    {
+        QString sql = u"DELETE FROM %1"_s.arg(m_table.updateTable);
+        QVariantList binds;
+        where(row, &sql, &binds);
+        return run(sql, binds, true, Buffer::Delete, rowNumber);
+    }
+
+    bool change(const Row &row, Buffer buffer, int rowNumber)
+    {
+        QString sql = u"UPDATE %1 SET "_s.arg(m_table.updateTable);
+        QVariantList binds;
+        bool any = false;
+        for (int c = 0; c < m_table.columns.size(); ++c) {
+            const ColumnDef &col = m_table.columns[c];
+            if (!col.updatable || !row.isModified(c))
+                continue;
+            if (any)
+                sql += u", "_s;
+            sql += dbColumn(col) + u" = ?"_s;
+            binds.append(bindable(row.values.at(c), col.type));
+            any = true;
+        }
+        if (!any)
+            return true;
+        where(row, &sql, &binds);
+        return run(sql, binds, true, buffer, rowNumber);
+    }
+
+    bool insert(const Row &row, Buffer buffer, int rowNumber)
+    {
+        QString names, marks;
+        QVariantList binds;
+        for (int c = 0; c < m_table.columns.size(); ++c) {
+            const ColumnDef &col = m_table.columns[c];
+            if (!col.updatable)
+                continue;
+            if (!names.isEmpty()) {
+                names += u", "_s;
+                marks += u", "_s;
+            }
+            names += dbColumn(col);
+            marks += u'?';
+            binds.append(bindable(row.values.at(c), col.type));
+        }
+        if (names.isEmpty())
+            return true;
+        const QString sql = u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(m_table.updateTable, names, marks);
+        return run(sql, binds, false, buffer, rowNumber);
+    }
+
+private:
+    // The key as retrieved, and the retrieved values of the columns the WHERE choice adds, so
+    // that a row another desk changed or removed meanwhile is not overwritten.
+    void where(const Row &row, QString *sql, QVariantList *binds) const
+    {
+        *sql += u" WHERE "_s;
+        bool first = true;
+        for (int c = 0; c < m_table.columns.size(); ++c) {
+            const ColumnDef &col = m_table.columns[c];
+            bool use = col.key;
+            if (!use && col.updatable) {
+                use = m_table.where == WhereChoice::KeyAndUpdatable
+                    || (m_table.where == WhereChoice::KeyAndModified && row.isModified(c));
+            }
+            if (!use)
+                continue;
+            if (!first)
+                *sql += u" AND "_s;
+            first = false;
+            const QVariant &v = row.original(c);
+            if (v.isValid()) {
+                *sql += dbColumn(col) + u" = ?"_s;
+                binds->append(v);
+            } else {
+                *sql += dbColumn(col) + u" IS NULL"_s;
+            }
+        }
+    }
+
+    bool run(const QString &sql, const QVariantList &binds, bool mustTouchRow, Buffer buffer, int rowNumber)
+    {
+        auto it = m_statements.find(sql);
+        if (it == m_statements.end()) {
+            QSqlQuery q(m_db);
+            if (!q.prepare(sql))
+                return failed(q.lastError(), sql, buffer, rowNumber);
+            it = m_statements.insert(sql, q);
+        }
+        QSqlQuery &q = *it;
+        for (int i = 0; i < binds.size(); ++i)
+            q.bindValue(i, binds[i]);
+        if (!q.exec())
+            return failed(q.lastError(), sql, buffer, rowNumber);
+        if (mustTouchRow && q.numRowsAffected() == 0) {
+            m_error = {-3, u"Row changed between retrieve and update: it was changed or deleted by "
+                           "another user"_s,
+                       sql, buffer, rowNumber};
+            return false;
+        }
+        return true;
+    }
+
+    bool failed(const QSqlError &e, const QString &sql, Buffer buffer, int rowNumber)
+    {
+        bool ok = false;
+        const int code = e.nativeErrorCode().toInt(&ok);
+        m_error = {ok ? code : -1, e.databaseText().isEmpty() ? e.text() : e.databaseText(), sql, buffer,
+                   rowNumber};
+        return false;
+    }
+
+    const TableDef &m_table;
+    QSqlDatabase m_db;
+    QList<int> m_keys;
+    QHash<QString, QSqlQuery> m_statements;
+    DbError m_error;
+};
+
+} // namespace
+
+int DataStore::update(bool accept, bool resetFlags)
+{
+    if (accept && acceptText() < 0)
+        return -1;
+    const TableDef &table = m_def.table;
+    if (table.updateTable.isEmpty())
+        return fail({-1, u"the DataWindow has no update table"_s, {}, Buffer::Primary, 0});
+    if (!m_trans || !m_trans->isConnected())
+        return fail({-1, u"the DataWindow has no connected transaction"_s, {}, Buffer::Primary, 0});
+    Writer writer(table, m_trans->connection());
+    if (writer.keys().isEmpty())
+        return fail({-1, u"the DataWindow has no key columns"_s, {}, Buffer::Primary, 0});
+
+    // Under automatic commit the update is one transaction of its own, so that a failure
+    // halfway leaves nothing written and every change still pending for a retry.
+    QSqlDatabase db = m_trans->connection();
+    const bool own = m_trans->autoCommit() && db.transaction();
+    auto abandon = [&] {
+        if (own)
+            db.rollback();
+        return fail(writer.error());
+    };
+
+    for (std::size_t i = 0; i < m_delete.size(); ++i) {
+        if (!m_delete[i].isNew() && !writer.remove(m_delete[i], int(i) + 1))
+            return abandon();
+    }
+
+    // Changed rows in row order. A row whose key changes to the key another changed row still
+    // holds waits until that row has moved, so renumbered keys end up as shown.
+    struct Pending
+    {
+        Buffer buffer;
+        int index;
+    };
+    QList<Pending> queue;
+    QHash<QString, int> heldKeys;
+    auto keyChanges = [&](const Row &r) {
+        for (int k : writer.keys()) {
+            if (r.isModified(k))
+                return true;
+        }
+        return false;
+    };
+    for (Buffer b : {Buffer::Primary, Buffer::Filter}) {
+        const Rows &rs = rows(b);
+        for (std::size_t i = 0; i < rs.size(); ++i) {
+            if (rs[i].status != ItemStatus::DataModified)
+                continue;
+            queue.append({b, int(i)});
+            if (keyChanges(rs[i]))
+                ++heldKeys[keyText(rs[i].changes->original, writer.keys())];
+        }
+    }
+    while (!queue.isEmpty()) {
+        QList<Pending> later;
+        for (const Pending &p : std::as_const(queue)) {
+            const Row &r = rows(p.buffer)[std::size_t(p.index)];
+            const bool moves = keyChanges(r);
+            if (moves) {
+                const QString target = keyText(r.values, writer.keys());
+                const QString own_key = keyText(r.changes->original, writer.keys());
+                if (target != own_key && heldKeys.value(target) > 0) {
+                    later.append(p);
+                    continue;
+                }
+            }
+            if (!writer.change(r, p.buffer, p.index + 1))
+                return abandon();
+            if (moves) {
+                const QString own_key = keyText(r.changes->original, writer.keys());
+                if (--heldKeys[own_key] <= 0)
+                    heldKeys.remove(own_key);
+            }
+        }
+        if (later.size() == queue.size()) {
+            // A cycle of key changes: run them in row order and let the database judge.
+            for (const Pending &p : std::as_const(later)) {
+                if (!writer.change(rows(p.buffer)[std::size_t(p.index)], p.buffer, p.index + 1))
+                    return abandon();
+            }
+            break;
+        }
+        queue = later;
+    }
+
+    for (Buffer b : {Buffer::Primary, Buffer::Filter}) {
+        const Rows &rs = rows(b);
+        for (std::size_t i = 0; i < rs.size(); ++i) {
+            if (rs[i].status == ItemStatus::NewModified && !writer.insert(rs[i], b, int(i) + 1))
+                return abandon();
+        }
+    }
+
+    if (own && !db.commit()) {
+        const QSqlError e = db.lastError();
+        db.rollback();
+        return fail({-1, e.databaseText().isEmpty() ? e.text() : e.databaseText(), u"COMMIT"_s,
+                     Buffer::Primary, 0});
+    }
+    m_trans->setResult(Transaction::Success);
+    if (resetFlags) {
+        if (m_trans->autoCommit())
+            resetUpdate();
+        else
+            m_resetPending = true;
+    }
+    return 1;
+}
+
+} // namespace dw

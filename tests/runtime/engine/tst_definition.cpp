@@ -1,0 +1,217 @@
+// Definitions without a database: the syntax text, describe and modify.
+#include "runtime/dw/datastore.h"
+#include "runtime/dw/syntax.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using namespace dw;
+
+namespace {
+
+// The splash panel: a picture under two texts, no data.
+const QString flashSyntax = uR"json({
+  "style": "freeform",
+  "color": 8421376,
+  "objects": [
+    { "type": "picture", "name": "p_1", "band": "detail", "x": 5, "y": 4, "width": 1838, "height": 1084,
+      "file": "flash.bmp" },
+    { "type": "text", "name": "appname", "x": 27, "y": 120, "width": 1472, "height": 124,
+      "font": { "size": 18, "weight": 700 }, "color": "255", "alignment": "center" },
+    { "type": "text", "name": "wait", "x": 210, "y": 428, "width": 1106, "height": 96,
+      "font": { "size": 16, "weight": 700 }, "color": "16711680", "alignment": "center" }
+  ]
+})json"_s;
+
+// A grid with a drop-down list, a protect expression, print settings and a group.
+const QString gridSyntax = uR"json({
+  "style": "grid",
+  "table": {
+    "columns": [
+      { "name": "sd_id", "dbname": "sendw_detail.sd_id", "type": "char(5)", "key": true, "update": true },
+      { "name": "sdd_order", "dbname": "sendw_detail.sdd_order", "type": "long", "key": true, "update": true },
+      { "name": "sdd_rmk", "dbname": "sendw_detail.sdd_rmk", "type": "char(30)", "update": true, "tab": 20,
+        "edit": { "limit": 30, "nilisnull": true } },
+      { "name": "sd_pmark", "type": "char(2)", "tab": 30,
+        "edit": { "style": "ddlb", "values": [["是", "是"], ["否", "否"]] } }
+    ],
+    "select": "SELECT sd_id, sdd_order, sdd_rmk, rpl_id FROM sendw_detail WHERE sd_id = :psdid",
+    "arguments": [ { "name": "psdid" } ],
+    "update": "sendw_detail",
+    "where": "key_modified"
+  },
+  "bands": { "header": 76, "detail": 72 },
+  "groups": [ { "by": ["sd_id"], "header": 40 } ],
+  "print": { "margin": { "left": 110, "right": 110, "top": 96, "bottom": 96 }, "previewzoom": 100 },
+  "objects": [
+    { "type": "text", "name": "sdd_rmk_t", "band": "header", "x": 1797, "width": 434, "height": 60, "text": "发货备注",
+      "alignment": "center", "border": "box" },
+    { "type": "column", "name": "sdd_rmk", "column": "sdd_rmk", "x": 1797, "width": 434, "height": 72,
+      "protect": { "value": "0", "expression": "if(isnull( rpl_id ),1,0)" } },
+    { "type": "line", "name": "l_1", "x": 480, "y": 1336, "x2": 617, "y2": 1336, "pen": { "width": 5, "color": 33554432 } },
+    { "type": "rectangle", "name": "r_1", "x": 79, "y": 106, "width": 13996, "height": 10001,
+      "pen": { "style": "dot", "width": 26 } }
+  ]
+})json"_s;
+
+} // namespace
+
+class TestDefinition : public QObject
+{
+    Q_OBJECT
+private slots:
+    void panelWithoutRows();
+    void describeAndModify_data();
+    void describeAndModify();
+    void modifyErrors_data();
+    void modifyErrors();
+    void syntaxRoundTrip();
+    void createErrors_data();
+    void createErrors();
+};
+
+void TestDefinition::panelWithoutRows()
+{
+    DataStore ds;
+    QString error;
+    QCOMPARE(ds.create(flashSyntax, &error), 1);
+    QCOMPARE(ds.rowCount(), 0);
+    QCOMPARE(ds.definition().objects.size(), 3);
+    QCOMPARE(ds.modify(u"appname.text='OrlenqaV1.0'"_s), QString());
+    QCOMPARE(ds.modify(u"wait.visible=false"_s), QString());
+    const ObjectDef *app = ds.definition().object(u"appname"_s);
+    QVERIFY(app);
+    QCOMPARE(app->text, u"OrlenqaV1.0"_s);
+    QCOMPARE(app->font.size, 18);
+    QCOMPARE(app->font.weight, 700);
+    QCOMPARE(app->color.value, u"255"_s);
+    QCOMPARE(app->background.value, QString::number(Colour::Transparent));
+    QCOMPARE(app->alignment, Alignment::Center);
+    QCOMPARE(ds.attributeValue(u"wait"_s, u"visible"_s, 0).toString(), u"0"_s);
+    QCOMPARE(ds.definition().object(u"p_1"_s)->fileName, u"flash.bmp"_s);
+}
+
+void TestDefinition::describeAndModify_data()
+{
+    QTest::addColumn<QString>("modify");
+    QTest::addColumn<QString>("describe");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("text, any letter case") << u"APPNAME.Text='新标题'"_s << u"appname.text"_s << u"新标题"_s;
+    QTest::newRow("escaped quote") << u"appname.text='a~'b'"_s << u"appname.text"_s << u"a'b"_s;
+    QTest::newRow("double quotes, tilde") << u"appname.text=\"x~~y~\"z\""_s << u"appname.text"_s << u"x~y\"z"_s;
+    QTest::newRow("blanks around =") << u"DataWindow.Zoom =75"_s << u"datawindow.zoom"_s << u"75"_s;
+    QTest::newRow("page range") << u" datawindow.print.page.range = '1-3, 5'"_s << u"DataWindow.Print.Page.Range"_s
+                                << u"1-3, 5"_s;
+    QTest::newRow("list of two") << u"datawindow.print.preview=yes datawindow.print.preview.rulers=yes"_s
+                                 << u"datawindow.print.preview datawindow.print.preview.rulers"_s << u"yes\nyes"_s;
+    QTest::newRow("unknown in a describe list") << QString() << u"appname.text nothing.text appname.bogus"_s
+                                                << u"\n!\n!"_s;
+    QTest::newRow("protect constant replaces expression") << u"sdd_rmk.protect='1'"_s << u"sdd_rmk.protect"_s << u"1"_s;
+    QTest::newRow("protect expression") << QString() << u"sdd_rmk.protect"_s << u"0\tif(isnull( rpl_id ),1,0)"_s;
+    QTest::newRow("protect set with an expression")
+        << u"sdd_rmk.protect='1~tif(isnull(rpl_id),1,0)'"_s << u"sdd_rmk.protect"_s << u"1\tif(isnull(rpl_id),1,0)"_s;
+    QTest::newRow("column attribute through its object") << QString() << u"sdd_rmk.edit.limit sdd_rmk.coltype"_s
+                                                         << u"30\nchar(30)"_s;
+    QTest::newRow("code table") << QString() << u"sd_pmark.values"_s << u"是\t是/否\t否"_s;
+    QTest::newRow("select") << u"datawindow.table.select='SELECT 1 FROM sendw WHERE sd_status = ~'x~''"_s
+                            << u"datawindow.table.select"_s << u"SELECT 1 FROM sendw WHERE sd_status = 'x'"_s;
+    QTest::newRow("processing of a grid") << QString() << u"datawindow.processing"_s << u"1"_s;
+    QTest::newRow("document name empty") << QString() << u"datawindow.print.documentname"_s << QString();
+    QTest::newRow("band height") << u"datawindow.header.height=80"_s << u"datawindow.header.height"_s << u"80"_s;
+    QTest::newRow("border word") << u"sdd_rmk_t.border=lowered"_s << u"sdd_rmk_t.border"_s << u"5"_s;
+}
+
+void TestDefinition::describeAndModify()
+{
+    QFETCH(QString, modify);
+    QFETCH(QString, describe);
+    QFETCH(QString, expected);
+    DataStore ds;
+    QVERIFY(ds.create(gridSyntax) == 1);
+    // The panel's texts are not in the grid; put one there for the text cases.
+    Definition withText = ds.definition();
+    ObjectDef app;
+    app.name = u"appname"_s;
+    withText.objects.append(app);
+    QCOMPARE(ds.create(toSyntax(withText)), 1);
+    if (!modify.isEmpty())
+        QCOMPARE(ds.modify(modify), QString());
+    QCOMPARE(ds.describe(describe), expected);
+}
+
+void TestDefinition::modifyErrors_data()
+{
+    QTest::addColumn<QString>("modify");
+    QTest::newRow("unknown object") << u"nothing.text='x'"_s;
+    QTest::newRow("unknown attribute") << u"sdd_rmk_t.bogus='x'"_s;
+    QTest::newRow("no value") << u"sdd_rmk_t.text"_s;
+    QTest::newRow("open quote") << u"sdd_rmk_t.text='x"_s;
+    QTest::newRow("not a number") << u"datawindow.zoom=big"_s;
+    QTest::newRow("read only") << u"datawindow.syntax='{}'"_s;
+    QTest::newRow("second of two fails") << u"sdd_rmk_t.text='changed' nothing.x=1"_s;
+}
+
+void TestDefinition::modifyErrors()
+{
+    QFETCH(QString, modify);
+    DataStore ds;
+    QVERIFY(ds.create(gridSyntax) == 1);
+    const QString before = ds.describe(u"datawindow.syntax"_s);
+    QVERIFY(!ds.modify(modify).isEmpty());
+    QCOMPARE(ds.describe(u"datawindow.syntax"_s), before);
+}
+
+void TestDefinition::syntaxRoundTrip()
+{
+    DataStore ds;
+    QVERIFY(ds.create(gridSyntax) == 1);
+    QCOMPARE(ds.modify(u"sdd_rmk_t.text='备注' datawindow.zoom=85 sdd_rmk.protect='1' "
+                       "datawindow.print.documentname='清单' datawindow.print.copies=2"_s),
+             QString());
+    QCOMPARE(ds.setSort(u"sdd_order D"_s), 1);
+    const QString syntax = ds.describe(u"datawindow.syntax"_s);
+    QVERIFY(syntax.contains(u"sdd_order D"_s));
+
+    DataStore copy;
+    QString error;
+    QCOMPARE(copy.create(syntax, &error), 1);
+    QCOMPARE(copy.describe(u"datawindow.syntax"_s), syntax);
+    QVERIFY(copy.definition() == ds.definition());
+    QCOMPARE(copy.describe(u"sdd_rmk_t.text datawindow.table.sort datawindow.print.copies"_s),
+             u"备注\nsdd_order D\n2"_s);
+    const Definition &d = copy.definition();
+    QCOMPARE(d.groups.size(), 1);
+    QCOMPARE(d.table.arguments.size(), 1);
+    QCOMPARE(d.object(u"l_1"_s)->x2, 617);
+    QCOMPARE(d.object(u"r_1"_s)->penStyle, PenStyle::Dot);
+    QCOMPARE(d.column(u"sd_pmark"_s)->edit.codeTable.size(), 2);
+    QVERIFY(d.column(u"sdd_rmk"_s)->edit.nilIsNull);
+}
+
+void TestDefinition::createErrors_data()
+{
+    QTest::addColumn<QString>("syntax");
+    QTest::newRow("not JSON") << u"{ \"style\": "_s;
+    QTest::newRow("not an object") << u"[1, 2]"_s;
+    QTest::newRow("unknown key") << u"{ \"colour\": 1 }"_s;
+    QTest::newRow("unknown style") << u"{ \"style\": \"pie\" }"_s;
+    QTest::newRow("bad column type") << u"{ \"table\": { \"columns\": [ { \"name\": \"a\", \"type\": \"blob\" } ] } }"_s;
+    QTest::newRow("column twice")
+        << u"{ \"table\": { \"columns\": [ { \"name\": \"a\" }, { \"name\": \"A\" } ] } }"_s;
+    QTest::newRow("object of unknown column") << u"{ \"objects\": [ { \"type\": \"column\", \"column\": \"x\" } ] }"_s;
+    QTest::newRow("wrong value kind") << u"{ \"zoom\": \"big\" }"_s;
+}
+
+void TestDefinition::createErrors()
+{
+    QFETCH(QString, syntax);
+    DataStore ds;
+    QVERIFY(ds.create(flashSyntax) == 1);
+    QString error;
+    QCOMPARE(ds.create(syntax, &error), -1);
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(ds.definition().objects.size(), 3);
+}
+
+QTEST_GUILESS_MAIN(TestDefinition)
+#include "tst_definition.moc"
