@@ -1,8 +1,13 @@
 #include "shell/w_flash.h"
 
 #include "common/globals.h"
+#include "runtime/dw/expression.h"
+#include "runtime/ui/datawindow_control.h"
 #include "runtime/ui/fonts.h"
 #include "runtime/ui/units.h"
+
+#include <QPainter>
+#include <qdrawutil.h>
 
 using namespace Qt::StringLiterals;
 
@@ -16,9 +21,27 @@ w_flash::w_flash()
     pal.setColor(QPalette::Window, Colors::fromNumber(Colors::rgb(0, 128, 128)));
     setPalette(pal);
     Units::resize(this, 1573, 900);
+
+    dw_1 = new DataWindowControl(this);
+    dw_1->setObjectName(u"dw_1"_s);
+    dw_1->setBorderStyle(dw::Border::Lowered);
+    dw_1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    dw_1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Units::place(dw_1, 5, 4, 1536, 868);
+    dw_1->setDataObject(u"dw_flash"_s);
 }
 
 void w_flash::onOpen()
 {
+    dw_1->data()->modify(u"appname.text="_s + dw::quoted(gc_appname + gc_appvertion));
+    dw_1->data()->modify(u"wait.text="_s + dw::quoted(u"系统正在加载,请稍候..."_s));
     Units::centerOnScreen(this);
+}
+
+void w_flash::paintEvent(QPaintEvent *event)
+{
+    Window::paintEvent(event);
+    // The sunken edge of the window's client area.
+    QPainter painter(this);
+    qDrawShadePanel(&painter, rect(), palette(), true, 2);
 }

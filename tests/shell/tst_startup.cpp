@@ -1,4 +1,5 @@
 #include "common/globals.h"
+#include "runtime/ui/datawindow_control.h"
 #include "shell/qurdex.h"
 #include "shell/w_flash.h"
 #include "shell/w_user_login.h"
@@ -24,12 +25,26 @@ private slots:
         if (sqlca.isConnected())
             sqlca.disconnect();
     }
+    void splashShowsTitleAndWait();
     void connectsAndOffersLogin();
     void refusedDataSourceWarnsAndEnds_data();
     void refusedDataSourceWarnsAndEnds();
     void cancelledLoginDisconnects();
     void failedDisconnectIsReported();
 };
+
+void TstStartup::splashShowsTitleAndWait()
+{
+    TestWorkDir dir;
+    QFile::copy(qEnvironmentVariable("QURDEX_SOURCE_DIR") + u"/install/flash.bmp"_s,
+                dir.file(u"flash.bmp"_s));
+    auto *splash = WindowManager::instance().open<w_flash>();
+    QVERIFY(splash);
+    QCOMPARE(splash->dw_1->data()->describe(u"appname.text"_s), u"OrlenqaV1.0"_s);
+    QCOMPARE(splash->dw_1->data()->describe(u"wait.text"_s), u"系统正在加载,请稍候..."_s);
+    QCOMPARE(splash->dw_1->data()->rowCount(), 0);
+    Ui::grab(splash, u"splash"_s);
+}
 
 void TstStartup::connectsAndOffersLogin()
 {
