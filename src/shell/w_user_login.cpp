@@ -4,6 +4,7 @@
 #include "common/password.h"
 #include "runtime/io/gbk.h"
 #include "runtime/io/line_file.h"
+#include "runtime/ui/controls.h"
 #include "runtime/ui/fonts.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/units.h"
@@ -26,41 +27,17 @@ w_user_login::w_user_login()
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setFont(Fonts::songti(10));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
-    setPalette(pal);
+    Controls::useButtonFace(this);
     Units::resize(this, 1298, 700);
 
-    auto makeEdit = [this](const QString &name, int x, int y, int w, int h) {
-        auto *edit = new QLineEdit(this);
-        edit->setObjectName(name);
-        Units::place(edit, x, y, w, h);
-        return edit;
-    };
-    auto makeButton = [this](const QString &name, const QString &text, int x, int y, int w, int h) {
-        auto *button = new QPushButton(text, this);
-        button->setObjectName(name);
-        button->setAutoDefault(false);
-        button->setDefault(false);
-        Units::place(button, x, y, w, h);
-        return button;
-    };
-    auto makeText = [this](const QString &name, const QString &text, int x, int y, int w, int h) {
-        auto *label = new QLabel(text, this);
-        label->setObjectName(name);
-        Units::place(label, x, y, w, h);
-        return label;
-    };
-
-    sle_2 = makeEdit(u"sle_2"_s, 347, 344, 457, 92);
+    sle_2 = Controls::singleLineEdit(this, u"sle_2"_s, 347, 344, 457, 92);
     sle_2->setEchoMode(QLineEdit::Password);
-    sle_1 = makeEdit(u"sle_1"_s, 347, 208, 457, 92);
-    cb_1 = makeButton(u"cb_1"_s, u"确认"_s, 937, 204, 261, 92);
-    cb_2 = makeButton(u"cb_2"_s, u"取消"_s, 937, 328, 261, 92);
-    st_1 = makeText(u"st_1"_s, u"请输入Vestrum口令"_s, 64, 80, 905, 52);
-    st_2 = makeText(u"st_2"_s, u"用户名称:"_s, 59, 224, 279, 52);
-    st_3 = makeText(u"st_3"_s, u"登录密码:"_s, 59, 360, 279, 52);
+    sle_1 = Controls::singleLineEdit(this, u"sle_1"_s, 347, 208, 457, 92);
+    cb_1 = Controls::commandButton(this, u"cb_1"_s, u"确认"_s, 937, 204, 261, 92);
+    cb_2 = Controls::commandButton(this, u"cb_2"_s, u"取消"_s, 937, 328, 261, 92);
+    st_1 = Controls::staticText(this, u"st_1"_s, u"请输入Vestrum口令"_s, 64, 80, 905, 52);
+    st_2 = Controls::staticText(this, u"st_2"_s, u"用户名称:"_s, 59, 224, 279, 52);
+    st_3 = Controls::staticText(this, u"st_3"_s, u"登录密码:"_s, 59, 360, 279, 52);
 
     // The password field is the first tab stop, so it has the focus when the window opens.
     setTabOrder(sle_2, sle_1);

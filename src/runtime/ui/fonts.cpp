@@ -9,15 +9,26 @@ using namespace Qt::StringLiterals;
 
 namespace Fonts {
 
+namespace {
+void installSubstitutions()
+{
+    static const bool done = [] {
+        const QStringList cjk { u"Noto Serif CJK SC"_s, u"WenQuanYi Zen Hei"_s, u"Noto Sans CJK SC"_s };
+        QFont::insertSubstitutions(u"宋体"_s, cjk);
+        QFont::insertSubstitutions(u"SimSun"_s, cjk);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+} // namespace
+
 void installForApplication()
 {
     static bool installed = false;
     if (installed || !qApp)
         return;
     installed = true;
-    const QStringList cjk { u"Noto Serif CJK SC"_s, u"WenQuanYi Zen Hei"_s, u"Noto Sans CJK SC"_s };
-    QFont::insertSubstitutions(u"宋体"_s, cjk);
-    QFont::insertSubstitutions(u"SimSun"_s, cjk);
+    installSubstitutions();
 
     auto *translator = new QTranslator(qApp);
     if (translator->load(u"qtbase_zh_CN"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
@@ -29,6 +40,7 @@ void installForApplication()
 
 QFont font(const QString &face, int pointSize, bool bold, bool italic)
 {
+    installSubstitutions();
     QFont f(face);
     f.setPointSize(pointSize > 0 ? pointSize : 10);
     f.setBold(bold);

@@ -59,8 +59,20 @@ class WindowManager : public QObject
 public:
     static WindowManager &instance();
 
+    // A plain open: the message object is left as it is.
     template<class W>
-    W *open(const QString &parameter = {})
+    W *open()
+    {
+        if (W *existing = find<W>()) {
+            bringToFront(existing);
+            return existing;
+        }
+        return start(new W) ? nullptr : find<W>();
+    }
+
+    // An open with a string parameter, which the window reads from message.text_arg.
+    template<class W>
+    W *open(const QString &parameter)
     {
         if (W *existing = find<W>()) {
             bringToFront(existing);

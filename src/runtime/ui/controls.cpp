@@ -1,0 +1,63 @@
+#include "runtime/ui/controls.h"
+
+#include "runtime/ui/units.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace Controls {
+
+namespace {
+template<class W>
+W *placed(W *widget, const QString &name, int x, int y, int width, int height)
+{
+    widget->setObjectName(name);
+    Units::place(widget, x, y, width, height);
+    return widget;
+}
+} // namespace
+
+QLineEdit *singleLineEdit(QWidget *parent, const QString &name, int x, int y, int width, int height)
+{
+    return placed(new QLineEdit(parent), name, x, y, width, height);
+}
+
+QPushButton *commandButton(QWidget *parent, const QString &name, const QString &text, int x, int y,
+                           int width, int height)
+{
+    auto *button = placed(new QPushButton(text, parent), name, x, y, width, height);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+QLabel *staticText(QWidget *parent, const QString &name, const QString &text, int x, int y,
+                   int width, int height)
+{
+    return placed(new QLabel(text, parent), name, x, y, width, height);
+}
+
+QGroupBox *groupBox(QWidget *parent, const QString &name, const QString &text, int x, int y,
+                    int width, int height)
+{
+    return placed(new QGroupBox(text, parent), name, x, y, width, height);
+}
+
+QRadioButton *radioButton(QWidget *parent, const QString &name, const QString &text, int x, int y,
+                          int width, int height)
+{
+    return placed(new QRadioButton(text, parent), name, x, y, width, height);
+}
+
+void useButtonFace(QWidget *window)
+{
+    window->setAutoFillBackground(true);
+    QPalette pal = window->palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
+    window->setPalette(pal);
+}
+
+} // namespace Controls

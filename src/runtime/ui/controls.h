@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+
+// The window controls, made with their object name and placed in layout units on their
+// parent. Buttons are never a window's default button unless the window says so.
+namespace Controls {
+
+QLineEdit *singleLineEdit(QWidget *parent, const QString &name, int x, int y, int width, int height);
+QPushButton *commandButton(QWidget *parent, const QString &name, const QString &text, int x, int y,
+                           int width, int height);
+QLabel *staticText(QWidget *parent, const QString &name, const QString &text, int x, int y,
+                   int width, int height);
+QGroupBox *groupBox(QWidget *parent, const QString &name, const QString &text, int x, int y,
+                    int width, int height);
+QRadioButton *radioButton(QWidget *parent, const QString &name, const QString &text, int x, int y,
+                          int width, int height);
+
+// Paints a window in the system's button-face colour.
+void useButtonFace(QWidget *window);
+
+} // namespace Controls
