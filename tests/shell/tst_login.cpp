@@ -4,7 +4,7 @@
 #include "shell/qurdex.h"
 #include "shell/w_main_window.h"
 #include "shell/w_user_login.h"
-#include "test_database.h"
+#include "test_session.h"
 #include "ui_driver.h"
 
 #include <QApplication>
@@ -35,52 +35,27 @@ private slots:
     void frameCloseWritesLastLogin();
 
 private:
-    w_user_login *start();
+    w_user_login *start() { return m_session->start(); }
     void writeLastLogin(const QByteArray &bytes);
 
-    std::unique_ptr<TestWorkDir> m_dir;
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<qurdex> m_app;
+    std::unique_ptr<TestSession> m_session;
 };
 
 void TstLogin::init()
 {
     Ui::scriptMessages();
-    gc_current_user.clear();
-    m_dir = std::make_unique<TestWorkDir>();
-    m_db = std::make_unique<TestDatabase>();
-    QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
-    m_db->writeSettings(m_dir->path());
+    m_session = std::make_unique<TestSession>();
+    QVERIFY2(m_session->isValid(), qPrintable(m_session->error()));
 }
 
 void TstLogin::cleanup()
 {
-    Ui::closeAllWindows();
-    if (sqlca.isConnected())
-        sqlca.disconnect();
-    m_app.reset();
-    m_db.reset();
-    m_dir.reset();
-}
-
-w_user_login *TstLogin::start()
-{
-    m_app = std::make_unique<qurdex>();
-    m_app->create();
-    if (!m_app->open())
-        return nullptr;
-    auto *login = WindowManager::instance().find<w_user_login>();
-    if (login) {
-        login->activateWindow();
-        if (!QTest::qWaitForWindowActive(login))
-            qWarning("login window did not become active");
-    }
-    return login;
+    m_session.reset();
 }
 
 void TstLogin::writeLastLogin(const QByteArray &bytes)
 {
-    QFile f(m_dir->file(u"qurdex.dat"_s));
+    QFile f(m_session->dir().file(u"qurdex.dat"_s));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
@@ -125,7 +100,7 @@ void TstLogin::login()
     QFETCH(QString, boxTitle);
     if (!user.isEmpty()) {
         QString error;
-        QVERIFY2(DatabaseSetup::insertUser(m_db->db(), user, stored, &error), qPrintable(error));
+        QVERIFY2(DatabaseSetup::insertUser(m_session->db().db(), user, stored, &error), qPrintable(error));
     }
     w_user_login *login = start();
     QVERIFY(login);
@@ -224,9 +199,9 @@ void TstLogin::frameCloseWritesLastLogin()
     QVERIFY(frame);
     frame->close();
     Ui::settle();
-    QVERIFY(m_app->isClosed());
+    QVERIFY(m_session->app()->isClosed());
     QVERIFY(!sqlca.isConnected());
-    QFile f(m_dir->file(u"qurdex.dat"_s));
+    QFile f(m_session->dir().file(u"qurdex.dat"_s));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), bytes);
 }

@@ -4,7 +4,7 @@
 #include "shell/qurdex.h"
 #include "shell/w_main_window.h"
 #include "shell/w_user_login.h"
-#include "test_database.h"
+#include "test_session.h"
 #include "ui_driver.h"
 
 #include <QFile>
@@ -44,44 +44,24 @@ private slots:
     void exitClosesPopupsAndWritesLastLogin();
 
 private:
-    w_main_window *logIn(const QString &name, const QString &password);
+    w_main_window *logIn(const QString &name, const QString &password)
+    {
+        return m_session->logIn(name, password);
+    }
 
-    std::unique_ptr<TestWorkDir> m_dir;
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<qurdex> m_app;
+    std::unique_ptr<TestSession> m_session;
 };
 
 void TstMainFrame::init()
 {
     Ui::scriptMessages();
-    gc_current_user.clear();
-    m_dir = std::make_unique<TestWorkDir>();
-    m_db = std::make_unique<TestDatabase>();
-    QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
-    m_db->writeSettings(m_dir->path());
+    m_session = std::make_unique<TestSession>();
+    QVERIFY2(m_session->isValid(), qPrintable(m_session->error()));
 }
 
 void TstMainFrame::cleanup()
 {
-    Ui::closeAllWindows();
-    if (sqlca.isConnected())
-        sqlca.disconnect();
-    m_app.reset();
-    m_db.reset();
-    m_dir.reset();
-}
-
-w_main_window *TstMainFrame::logIn(const QString &name, const QString &password)
-{
-    m_app = std::make_unique<qurdex>();
-    m_app->create();
-    if (!m_app->open())
-        return nullptr;
-    auto *login = WindowManager::instance().find<w_user_login>();
-    Ui::type(login->sle_1, name);
-    Ui::type(login->sle_2, password);
-    Ui::click(login->cb_1);
-    return WindowManager::instance().find<w_main_window>();
+    m_session.reset();
 }
 
 void TstMainFrame::menuAndToolbar()
@@ -140,7 +120,7 @@ void TstMainFrame::initialisationRights()
     QFETCH(QString, typed);
     QFETCH(bool, allowed);
     QString error;
-    QVERIFY(DatabaseSetup::insertUser(m_db->db(), u"amy"_s, QVariant(), &error));
+    QVERIFY(DatabaseSetup::insertUser(m_session->db().db(), u"amy"_s, QVariant(), &error));
     const QString password = typed.toLower() == u"kwartz"_s ? TestDatabase::kwartzPassword
         : typed == u"principalrole"_s                       ? TestDatabase::principalrolePassword
                                                             : QString();
@@ -172,7 +152,7 @@ void TstMainFrame::exitClosesPopupsAndWritesLastLogin()
     QVERIFY(WindowManager::instance().openWindows().isEmpty());
     QVERIFY(!m_menu);
     QVERIFY(!sqlca.isConnected());
-    QFile f(m_dir->file(u"qurdex.dat"_s));
+    QFile f(m_session->dir().file(u"qurdex.dat"_s));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("kwartz"));
 }

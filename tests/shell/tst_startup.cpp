@@ -3,7 +3,7 @@
 #include "shell/qurdex.h"
 #include "shell/w_flash.h"
 #include "shell/w_user_login.h"
-#include "test_database.h"
+#include "test_session.h"
 #include "ui_driver.h"
 
 #include <QFile>
@@ -48,19 +48,13 @@ void TstStartup::splashShowsTitleAndWait()
 
 void TstStartup::connectsAndOffersLogin()
 {
-    TestWorkDir dir;
-    TestDatabase db;
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
-    db.writeSettings(dir.path());
-
-    qurdex app;
-    app.create();
-    QVERIFY(app.open());
-    QCOMPARE(app.toolbarframetitle, u"MDI Application Toolbar"_s);
+    TestSession session;
+    QVERIFY2(session.isValid(), qPrintable(session.error()));
+    auto *login = session.start();
+    QVERIFY(login);
+    QCOMPARE(session.app()->toolbarframetitle, u"MDI Application Toolbar"_s);
     QVERIFY(sqlca.isConnected());
     QVERIFY(sqlca.autoCommit());
-    auto *login = WindowManager::instance().find<w_user_login>();
-    QVERIFY(login);
     QVERIFY(login->isVisible());
     QCOMPARE(login->windowTitle(), u"用户验证 V1.0"_s);
     QCOMPARE(login->st_1->text(), u"请输入Orlenqa口令"_s);
@@ -111,24 +105,19 @@ void TstStartup::refusedDataSourceWarnsAndEnds()
 
 void TstStartup::cancelledLoginDisconnects()
 {
-    TestWorkDir dir;
-    TestDatabase db;
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
-    db.writeSettings(dir.path());
-    QFile last(dir.file(u"qurdex.dat"_s));
+    TestSession session;
+    QVERIFY2(session.isValid(), qPrintable(session.error()));
+    QFile last(session.dir().file(u"qurdex.dat"_s));
     QVERIFY(last.open(QIODevice::WriteOnly));
     last.write("earlier");
     last.close();
 
-    qurdex app;
-    app.create();
-    QVERIFY(app.open());
-    auto *login = WindowManager::instance().find<w_user_login>();
+    auto *login = session.start();
     QVERIFY(login);
     Ui::click(login->cb_2);
 
     QVERIFY(WindowManager::instance().openWindows().isEmpty());
-    QVERIFY(app.isClosed());
+    QVERIFY(session.app()->isClosed());
     QVERIFY(!sqlca.isConnected());
     QVERIFY(Ui::boxes().isEmpty());
     QVERIFY(last.open(QIODevice::ReadOnly));
@@ -137,13 +126,9 @@ void TstStartup::cancelledLoginDisconnects()
 
 void TstStartup::failedDisconnectIsReported()
 {
-    TestWorkDir dir;
-    TestDatabase db;
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
-    db.writeSettings(dir.path());
-    qurdex app;
-    app.create();
-    QVERIFY(app.open());
+    TestSession session;
+    QVERIFY2(session.isValid(), qPrintable(session.error()));
+    QVERIFY(session.start());
     // The connection is gone before the shut-down disconnects it.
     sqlca.disconnect();
     Ui::closeAllWindows();

@@ -72,9 +72,13 @@ void Transaction::setResult(int code, const QString &errText, const QString &dbC
 
 void Transaction::setResultFrom(const QSqlQuery &query)
 {
-    const QSqlError err = query.lastError();
-    const QString text = err.databaseText().isEmpty() ? err.text() : err.databaseText();
-    setResult(Failure, text, err.nativeErrorCode());
+    setError(query.lastError());
+}
+
+void Transaction::setError(const QSqlError &err)
+{
+    setResult(Failure, err.databaseText().isEmpty() ? err.text() : err.databaseText(),
+              err.nativeErrorCode());
 }
 
 int Transaction::connect()
@@ -102,9 +106,7 @@ int Transaction::connect()
     if (!logPass.isEmpty())
         db.setPassword(logPass);
     if (!db.open()) {
-        const QSqlError err = db.lastError();
-        setResult(Failure, err.databaseText().isEmpty() ? err.text() : err.databaseText(),
-                  err.nativeErrorCode());
+        setError(db.lastError());
         return m_sqlCode;
     }
     m_connected = true;
@@ -159,30 +161,15 @@ void Transaction::setAutoCommit(bool on)
 
 int Transaction::commit()
 {
-    if (!m_connected) {
-        setResult(Failure, u"Not connected"_s);
-        return m_sqlCode;
-    }
-    if (m_inTransaction) {
-        QSqlDatabase db = connection();
-        m_inTransaction = false;
-        if (!db.commit()) {
-            // A commit that fails leaves the work undone: the engine keeps it pending.
-            emit rolledBack();
-            const QSqlError err = db.lastError();
-            setResult(Failure, err.databaseText().isEmpty() ? err.text() : err.databaseText(),
-                      err.nativeErrorCode());
-            beginIfManual();
-            return m_sqlCode;
-        }
-        emit committed();
-    }
-    beginIfManual();
-    setResult(Success);
-    return m_sqlCode;
+    return endTransaction(true);
 }
 
 int Transaction::rollback()
+{
+    return endTransaction(false);
+}
+
+int Transaction::endTransaction(bool commit)
 {
     if (!m_connected) {
         setResult(Failure, u"Not connected"_s);
@@ -191,13 +178,15 @@ int Transaction::rollback()
     if (m_inTransaction) {
         QSqlDatabase db = connection();
         m_inTransaction = false;
-        const bool ok = db.rollback();
-        // Whatever the driver answers, the work of the transaction is not final.
-        emit rolledBack();
+        const bool ok = commit ? db.commit() : db.rollback();
+        // A commit that fails leaves the work undone, and whatever the driver answers to a
+        // rollback, the transaction's work is not final: the engine keeps it pending.
+        if (commit && ok)
+            emit committed();
+        else
+            emit rolledBack();
         if (!ok) {
-            const QSqlError err = db.lastError();
-            setResult(Failure, err.databaseText().isEmpty() ? err.text() : err.databaseText(),
-                      err.nativeErrorCode());
+            setError(db.lastError());
             beginIfManual();
             return m_sqlCode;
         }

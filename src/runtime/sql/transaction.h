@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+class QSqlError;
 class QSqlQuery;
 
 // A database connection with the settings and result reporting the application scripts work
@@ -79,6 +80,8 @@ signals:
 
 private:
     bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &binds);
+    int endTransaction(bool commit);
+    void setError(const QSqlError &error);
     void beginIfManual();
 
     QString m_connectionName;
