@@ -135,6 +135,29 @@ void TestDatabase::writeSettings(const QString &dir, const QStringList &extraCon
     f.write(text.toUtf8());
 }
 
+QString TestDatabase::writeDataSource(const QString &dir, const QString &name) const
+{
+    // The connection string's attributes, one a line, under the data source's name.
+    QString text = u"[%1]\n"_s.arg(name);
+    for (const QString &part : m_connectString.split(u';')) {
+        const qsizetype eq = part.indexOf(u'=');
+        if (eq <= 0)
+            continue;
+        QString key = part.left(eq);
+        QString value = part.mid(eq + 1);
+        if (value.startsWith(u'{') && value.endsWith(u'}'))
+            value = value.mid(1, value.size() - 2);
+        if (key.compare(u"UID"_s, Qt::CaseInsensitive) == 0)
+            key = u"Username"_s;
+        text += key + u" = "_s + value + u'\n';
+    }
+    const QString path = QDir(dir).filePath(u"odbc.ini"_s);
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(text.toUtf8());
+    return path;
+}
+
 TestWorkDir::TestWorkDir()
     : m_previous(QDir::currentPath())
 {

@@ -37,6 +37,9 @@ public:
     // Writes the settings file the program reads (qurdex.ini) into dir, pointing at this
     // database. Extra lines (key=value under [connection]) are appended.
     void writeSettings(const QString &dir, const QStringList &extraConnectionLines = {}) const;
+    // Writes an odbc.ini in dir with a data source `name` for this database, as the
+    // installation does, and returns its path.
+    QString writeDataSource(const QString &dir, const QString &name) const;
 
 private:
     bool m_valid = false;

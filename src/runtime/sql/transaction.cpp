@@ -45,6 +45,42 @@ QString Transaction::connectStringFromDbParm(const QString &dbParm)
     return value;
 }
 
+QString Transaction::qtDatabaseName(const QString &connectString)
+{
+    // Attributes are "key=value" separated by ';'; a value in braces may hold ';'.
+    QStringList parts;
+    QString current;
+    int depth = 0;
+    for (const QChar c : connectString) {
+        if (c == u'{')
+            ++depth;
+        else if (c == u'}' && depth > 0)
+            --depth;
+        if (c == u';' && depth == 0) {
+            parts << current;
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    parts << current;
+
+    QString dsn;
+    QStringList others;
+    for (const QString &part : std::as_const(parts)) {
+        const QString key = part.section(u'=', 0, 0).trimmed().toUpper();
+        if (key == u"DRIVER"_s || key == u"SERVER"_s || key == u"FILEDSN"_s)
+            return connectString;
+        if (key == u"DSN"_s && dsn.isEmpty())
+            dsn = part.section(u'=', 1);
+        else if (!part.trimmed().isEmpty())
+            others << part;
+    }
+    if (dsn.isEmpty())
+        return connectString;
+    return others.isEmpty() ? dsn : dsn + u';' + others.join(u';');
+}
+
 QSqlDatabase Transaction::connection() const
 {
     return QSqlDatabase::database(m_connectionName, false);
@@ -100,7 +136,7 @@ int Transaction::connect()
     QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
         ? QSqlDatabase::database(m_connectionName, false)
         : QSqlDatabase::addDatabase(u"QODBC"_s, m_connectionName);
-    db.setDatabaseName(connectString);
+    db.setDatabaseName(qtDatabaseName(connectString));
     if (!logId.isEmpty())
         db.setUserName(logId);
     if (!logPass.isEmpty())

@@ -43,6 +43,10 @@ public:
     // The ODBC connection string that dbParm names: the text between the quotes after
     // ConnectString=, or empty when there is none.
     static QString connectStringFromDbParm(const QString &dbParm);
+    // The connection string in the form Qt's ODBC driver takes it: that driver puts "DSN="
+    // before any string that names neither DRIVER nor SERVER, so a data source's string is
+    // handed over as its name followed by the other attributes.
+    static QString qtDatabaseName(const QString &connectString);
 
     int connect();
     int disconnect();

@@ -12,6 +12,8 @@ class TstTransaction : public QObject
 private slots:
     void connectString_data();
     void connectString();
+    void qtDatabaseName_data();
+    void qtDatabaseName();
     void resultCodes();
     void manualCommitAndRollback();
     void refusedConnections_data();
@@ -45,6 +47,25 @@ void TstTransaction::connectString()
     QFETCH(QString, dbParm);
     QFETCH(QString, expected);
     QCOMPARE(Transaction::connectStringFromDbParm(dbParm), expected);
+}
+
+void TstTransaction::qtDatabaseName_data()
+{
+    QTest::addColumn<QString>("connectString");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("data source first") << u"DSN=qurdex;UID=dba;PWD=x"_s << u"qurdex;UID=dba;PWD=x"_s;
+    QTest::newRow("data source later") << u"UID=dba;DSN=qurdex"_s << u"qurdex;UID=dba"_s;
+    QTest::newRow("data source alone") << u"DSN=qurdex"_s << u"qurdex"_s;
+    QTest::newRow("braced value with ;") << u"DSN=q;PWD={a;b}"_s << u"q;PWD={a;b}"_s;
+    QTest::newRow("driver string as is") << u"DRIVER=/x.so;Database=a.db"_s << u"DRIVER=/x.so;Database=a.db"_s;
+    QTest::newRow("bare name as is") << u"qurdex"_s << u"qurdex"_s;
+}
+
+void TstTransaction::qtDatabaseName()
+{
+    QFETCH(QString, connectString);
+    QFETCH(QString, expected);
+    QCOMPARE(Transaction::qtDatabaseName(connectString), expected);
 }
 
 void TstTransaction::resultCodes()
