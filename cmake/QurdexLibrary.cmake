@@ -12,6 +12,14 @@ function(qurdex_library name)
     return()
   endif()
   add_library(${name} STATIC ${sources})
+  # A file that a new glob brings in must be scanned for Q_OBJECT, but the moc step only
+  # re-runs for files it already knew. When the folder's file list changes, its output stamp
+  # is removed so that it runs again.
+  string(SHA1 list_hash "${sources}")
+  if(NOT "${list_hash}" STREQUAL "${QURDEX_SOURCES_${name}}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/timestamp)
+    set(QURDEX_SOURCES_${name} "${list_hash}" CACHE INTERNAL "")
+  endif()
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
   if(ARG_RESOURCE_PREFIX)
