@@ -142,10 +142,15 @@ struct BenchDb
     }
 };
 
-BenchDb &benchDb(int rows)
+std::map<int, std::unique_ptr<BenchDb>> &allDbs()
 {
     static std::map<int, std::unique_ptr<BenchDb>> dbs;
-    auto &slot = dbs[rows];
+    return dbs;
+}
+
+BenchDb &benchDb(int rows)
+{
+    auto &slot = allDbs()[rows];
     if (!slot)
         slot = std::make_unique<BenchDb>(rows);
     return *slot;
@@ -251,6 +256,26 @@ void BM_Retrieve_QSqlTableModel(benchmark::State &state)
             model.fetchMore();
         if (model.rowCount() != state.range(0))
             state.SkipWithError("select failed");
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The same model with every value read out of it, so that it holds what a DataStore holds.
+void BM_Retrieve_QSqlTableModelData(benchmark::State &state)
+{
+    BenchDb &db = benchDb(int(state.range(0)));
+    for (auto _ : state) {
+        QSqlTableModel model(nullptr, db.trans.connection());
+        model.setTable(u"rplreg"_s);
+        model.select();
+        while (model.canFetchMore())
+            model.fetchMore();
+        for (int r = 0; r < model.rowCount(); ++r) {
+            for (int c = 0; c < Columns; ++c) {
+                QVariant v = model.data(model.index(r, c));
+                benchmark::DoNotOptimize(v);
+            }
+        }
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -443,6 +468,7 @@ BENCHMARK(BM_Retrieve_DataStore)->Apply(sizes);
 BENCHMARK(BM_Retrieve_RawQuery)->Apply(sizes);
 BENCHMARK(BM_Retrieve_VariantRows)->Apply(sizes);
 BENCHMARK(BM_Retrieve_QSqlTableModel)->Apply(sizes);
+BENCHMARK(BM_Retrieve_QSqlTableModelData)->Apply(sizes);
 BENCHMARK(BM_Sort_DataStore)->Apply(sizes);
 BENCHMARK(BM_Sort_Baseline)->Apply(sizes);
 BENCHMARK(BM_Find_DataStore)->Apply(sizes);
@@ -460,5 +486,7 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The connections close while the application and its SQL drivers still exist.
+    allDbs().clear();
     return 0;
 }
