@@ -185,6 +185,13 @@ const QString &text(const QVariant &v)
     return v.typeId() == QMetaType::QString ? *static_cast<const QString *>(v.constData()) : empty;
 }
 
+void retrieveAll(dw::DataStore &ds, BenchDb &db)
+{
+    ds.create(rplregSyntax);
+    ds.setTransObject(&db.trans);
+    ds.retrieve();
+}
+
 // ---- retrieve ----
 
 void BM_Retrieve_DataStore(benchmark::State &state)
@@ -286,9 +293,7 @@ void BM_Sort_DataStore(benchmark::State &state)
 {
     BenchDb &db = benchDb(int(state.range(0)));
     dw::DataStore ds;
-    ds.create(rplregSyntax);
-    ds.setTransObject(&db.trans);
-    ds.retrieve();
+    retrieveAll(ds, db);
     for (auto _ : state) {
         state.PauseTiming();
         ds.setSort(u"rpl_id A"_s);
@@ -321,9 +326,7 @@ void BM_Find_DataStore(benchmark::State &state)
 {
     BenchDb &db = benchDb(int(state.range(0)));
     dw::DataStore ds;
-    ds.create(rplregSyntax);
-    ds.setTransObject(&db.trans);
-    ds.retrieve();
+    retrieveAll(ds, db);
     const QString expression = findExpression();
     for (auto _ : state) {
         const int row = ds.find(expression, 1, ds.rowCount());
@@ -359,9 +362,7 @@ void BM_Filter_DataStore(benchmark::State &state)
 {
     BenchDb &db = benchDb(int(state.range(0)));
     dw::DataStore ds;
-    ds.create(rplregSyntax);
-    ds.setTransObject(&db.trans);
-    ds.retrieve();
+    retrieveAll(ds, db);
     const QString expression = u"rpl_status = "_s + dw::quoted(waiting);
     for (auto _ : state) {
         state.PauseTiming();
@@ -407,9 +408,7 @@ void BM_Update_DataStore(benchmark::State &state)
 {
     BenchDb &db = benchDb(int(state.range(0)));
     dw::DataStore ds;
-    ds.create(rplregSyntax);
-    ds.setTransObject(&db.trans);
-    ds.retrieve();
+    retrieveAll(ds, db);
     const int step = ds.rowCount() / UpdatedRows;
     int round = 0;
     for (auto _ : state) {
