@@ -5,6 +5,7 @@
 #include "runtime/ui/stock_pictures.h"
 #include "runtime/ui/window.h"
 
+#include <QHash>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -17,6 +18,23 @@ void setToolbar(MenuItem *item, const QString &picture, const QString &text)
 {
     item->toolbaritemname = picture;
     item->toolbaritemtext = text;
+}
+
+QHash<QString, EditorOpener> &editorOpeners()
+{
+    static QHash<QString, EditorOpener> openers;
+    return openers;
+}
+
+// The items for new orders: open the editor for a new order, then disable the item until the
+// editor's close event enables it again.
+void newOrderClicked(MenuItem *item)
+{
+    const EditorOpener opener = editorOpeners().value(item->objectName());
+    if (!opener)
+        return;
+    opener(u"new"_s);
+    item->setEnabled(false);
 }
 
 void m_初始化系统_clicked()
@@ -88,9 +106,16 @@ MenuTree *create_m_menu(Window *frame)
     setToolbar(m_新建发货单, u"New!"_s, u"新建发货单"_s);
     setToolbar(m_退出, u"Exit!"_s, u"退出"_s);
 
+    QObject::connect(m_新建返修单, &QAction::triggered, frame, [m_新建返修单] { newOrderClicked(m_新建返修单); });
+    QObject::connect(m_新建发货单, &QAction::triggered, frame, [m_新建发货单] { newOrderClicked(m_新建发货单); });
     QObject::connect(m_初始化系统, &QAction::triggered, frame, [] { m_初始化系统_clicked(); });
     QObject::connect(m_退出, &QAction::triggered, frame, [frame] { frame->close(); });
     return tree;
+}
+
+void set_editor_opener(const QString &itemName, EditorOpener opener)
+{
+    editorOpeners().insert(itemName, std::move(opener));
 }
 
 void fill_menu_bar(const MenuTree &menu, QMenuBar *bar)

@@ -1,6 +1,7 @@
 #include "common/globals.h"
 #include "common/menu_item.h"
 #include "database_setup.h"
+#include "shell/m_menu.h"
 #include "shell/qurdex.h"
 #include "shell/w_main_window.h"
 #include "shell/w_user_login.h"
@@ -31,6 +32,49 @@ public:
     static inline int closes = 0;
 };
 
+// Stands in for an order editor: it keeps the parameter it was opened with, and its close
+// event enables its menu item again, as the editors' close events do.
+class StandInEditor : public Window
+{
+    Q_OBJECT
+public:
+    explicit StandInEditor(const QString &itemPath)
+        : Window(Kind::Popup)
+        , m_itemPath(itemPath)
+    {
+    }
+    void onOpen() override { parameter = message.text_arg; }
+    void onClose() override
+    {
+        if (m_menu)
+            m_menu->item(m_itemPath)->setEnabled(true);
+    }
+    QString parameter;
+
+private:
+    QString m_itemPath;
+};
+
+class StandInRepairEditor : public StandInEditor
+{
+    Q_OBJECT
+public:
+    StandInRepairEditor()
+        : StandInEditor(u"m_业务处理.m_新建返修单"_s)
+    {
+    }
+};
+
+class StandInShippingEditor : public StandInEditor
+{
+    Q_OBJECT
+public:
+    StandInShippingEditor()
+        : StandInEditor(u"m_业务处理.m_新建发货单"_s)
+    {
+    }
+};
+
 class TstMainFrame : public QObject
 {
     Q_OBJECT
@@ -39,6 +83,7 @@ private slots:
     void init();
     void cleanup();
     void menuAndToolbar();
+    void newOrderItems();
     void initialisationRights_data();
     void initialisationRights();
     void exitClosesPopupsAndWritesLastLogin();
@@ -103,6 +148,54 @@ void TstMainFrame::menuAndToolbar()
     newRepair->setEnabled(true);
     QVERIFY(frame->toolBar->actions().at(2)->isEnabled());
     Ui::grab(frame, u"frame"_s);
+}
+
+void TstMainFrame::newOrderItems()
+{
+    set_editor_opener(u"m_新建返修单"_s, [](const QString &p) { WindowManager::instance().open<StandInRepairEditor>(p); });
+    set_editor_opener(u"m_新建发货单"_s, [](const QString &p) { WindowManager::instance().open<StandInShippingEditor>(p); });
+    w_main_window *frame = logIn(u"kwartz"_s, TestDatabase::kwartzPassword);
+    QVERIFY(frame);
+    MenuItem *newRepair = m_menu->item(u"m_业务处理.m_新建返修单"_s);
+    MenuItem *newShipping = m_menu->item(u"m_业务处理.m_新建发货单"_s);
+    QAction *repairButton = frame->toolBar->actions().at(2);
+
+    repairButton->trigger();
+    auto *repair = WindowManager::instance().find<StandInRepairEditor>();
+    QVERIFY(repair);
+    QCOMPARE(repair->parameter, u"new"_s);
+    QVERIFY(!newRepair->isEnabled());
+    QVERIFY(!repairButton->isEnabled());
+    QVERIFY(newShipping->isEnabled());
+
+    newShipping->trigger();
+    auto *shipping = WindowManager::instance().find<StandInShippingEditor>();
+    QVERIFY(shipping);
+    QVERIFY(!newShipping->isEnabled());
+
+    // Closing one editor enables only its own item.
+    shipping->close();
+    Ui::settle();
+    QVERIFY(newShipping->isEnabled());
+    QVERIFY(!newRepair->isEnabled());
+    repair->close();
+    Ui::settle();
+    QVERIFY(newRepair->isEnabled());
+    QVERIFY(repairButton->isEnabled());
+
+    // An editor already open (for an existing order) comes to the front unchanged, and the
+    // item stays disabled until it closes.
+    WindowManager::instance().open<StandInRepairEditor>(u"26000001"_s);
+    newRepair->trigger();
+    repair = WindowManager::instance().find<StandInRepairEditor>();
+    QCOMPARE(repair->parameter, u"26000001"_s);
+    QVERIFY(!newRepair->isEnabled());
+    // Closing the frame closes the editor, whose close event still finds the menu.
+    frame->close();
+    Ui::settle();
+    QVERIFY(!WindowManager::instance().find<StandInRepairEditor>());
+    set_editor_opener(u"m_新建返修单"_s, {});
+    set_editor_opener(u"m_新建发货单"_s, {});
 }
 
 void TstMainFrame::initialisationRights_data()
