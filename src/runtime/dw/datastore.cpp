@@ -190,8 +190,7 @@ int DataStore::create(const QString &syntax, QString *error)
     m_def = def;
     m_expressions.clear();
     m_groupStarts.clear();
-    m_resetPending = false;
-    m_trans = nullptr;
+    setTransObject(nullptr);
     buildChildren();
     emit definitionChanged();
     emit rowsChanged();
