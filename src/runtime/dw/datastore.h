@@ -234,6 +234,7 @@ private:
     int m_current = 0;
     qint64 m_lastOrder = 0;                     // order of the last row appended
     QHash<QString, DataStore *> m_children;    // by lower-case column name
+    bool m_childrenRead = false;               // the children were read through m_trans
     QList<QList<int>> m_groupStarts;
     bool m_resetPending = false;
 
