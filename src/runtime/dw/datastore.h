@@ -95,6 +95,9 @@ public:
     // writes are final: at once under automatic commit (the update then runs as one
     // transaction of its own), else when the transaction commits; a rollback keeps every
     // change pending. Without resetFlags the caller calls resetUpdate() after its COMMIT.
+    // Inside one open transaction call it once per store: until the COMMIT the rows it wrote
+    // still count as changed, and writing them again would meet them as changed by another.
+    // An UPDATE or DELETE that touches no row fails as a conflict (DbError code -3).
     int update(bool acceptText = true, bool resetFlags = true);
     // Marks every row not modified and forgets the deleted rows.
     int resetUpdate();
