@@ -94,8 +94,9 @@ int DataStore::find(const QString &expression, int start, int end) const
     start = std::clamp(start, 1, n);
     end = std::clamp(end, 1, n);
     const int step = start <= end ? 1 : -1;
+    RowScope scope(*this, nullptr, 0);
     for (int r = start;; r += step) {
-        const RowScope scope(*this, &m_primary[std::size_t(r - 1)], r);
+        scope.moveTo(&m_primary[std::size_t(r - 1)], r);
         if (e->isTrue(scope))
             return r;
         if (r == end)
@@ -124,8 +125,9 @@ bool DataStore::applyFilter(Rows &all)
     }
     int shown = 0;
     m_primary.reserve(all.size());
+    RowScope scope(*this, nullptr, 0);
     for (Row &r : all) {
-        const RowScope scope(*this, &r, shown + 1);
+        scope.moveTo(&r, shown + 1);
         if (e->isTrue(scope)) {
             m_primary.push_back(std::move(r));
             ++shown;

@@ -20,6 +20,8 @@ public:
     virtual expr::Truth truth(expr::Eval &e) const { return expr::truthOf(value(e), e); }
     // The value of a literal node, nullptr for every other node.
     virtual const QVariant *literal() const { return nullptr; }
+    // A value the node can hand over without a copy (a column of the row), or nullptr.
+    virtual const QVariant *reference(expr::Eval &) const { return nullptr; }
 
     // Length of the longest path to a leaf; bounded so that evaluation cannot exhaust the stack.
     int height = 1;
@@ -38,7 +40,11 @@ using NodePtr = std::unique_ptr<ExpressionNode>;
 class NoRow final : public RowContext
 {
 public:
-    QVariant column(int) const override { return {}; }
+    const QVariant &column(int) const override
+    {
+        static const QVariant null;
+        return null;
+    }
     int row() const override { return 0; }
     bool isRowNew() const override { return false; }
 };
@@ -78,6 +84,8 @@ class ColumnNode final : public Node
 public:
     explicit ColumnNode(int index) : m_index(index) {}
     QVariant value(Eval &e) const override { return e.context.column(m_index); }
+    const QVariant *reference(Eval &e) const override { return &e.context.column(m_index); }
+    int index() const { return m_index; }
 
 private:
     int m_index;
@@ -171,20 +179,50 @@ public:
         : m_op(op), m_operand(std::move(operand)), m_constant(constant)
     {
         adopt(m_operand);
+        if (const auto *column = dynamic_cast<const ColumnNode *>(m_operand.get()))
+            m_column = column->index();
+        m_textEquality = m_constant.kind == Kind::Text && (m_op == CompareOp::Eq || m_op == CompareOp::Ne);
     }
     Truth truth(Eval &e) const override
     {
-        const QVariant v = m_operand->value(e);
+        // A column compared with a literal, the search boxes' and filters' test: read the
+        // row's value in place, without a call per value.
+        if (m_column >= 0) {
+            int count = 0;
+            const QVariant *values = e.rowValues(&count);
+            if (values && m_column < count)
+                return compare(values[m_column], e);
+        }
+        QVariant copy;
+        const QVariant *ref = m_operand->reference(e);
+        if (!ref) {
+            copy = m_operand->value(e);
+            ref = &copy;
+        }
+        return compare(*ref, e);
+    }
+
+private:
+    Truth compare(const QVariant &v, Eval &e) const
+    {
+        // Text against text first, without asking the variant whether it is a typed null: a
+        // typed null holds a null string and takes the general path below.
+        if (m_textEquality && v.metaType() == QMetaType::fromType<QString>()) {
+            const QString &text = textOf(v);
+            if (!text.isNull())
+                return (text == textOf(m_constant.value)) == (m_op == CompareOp::Eq) ? Truth::True : Truth::False;
+        }
         const Kind k = kindOf(v);
         if (k == Kind::Text && m_constant.kind == Kind::Text && (m_op == CompareOp::Eq || m_op == CompareOp::Ne))
             return (textOf(v) == textOf(m_constant.value)) == (m_op == CompareOp::Eq) ? Truth::True : Truth::False;
         return truthOfOrder(m_op, compareWithConstant(v, k, m_constant, e));
     }
 
-private:
     CompareOp m_op;
     NodePtr m_operand;
     Constant m_constant;
+    int m_column = -1;
+    bool m_textEquality = false;
 };
 
 class ArithmeticNode final : public Node

@@ -46,8 +46,18 @@ class RowContext
 {
 public:
     virtual ~RowContext() = default;
-    // The value of the name that the resolver mapped to `index`, on this row.
-    virtual QVariant column(int index) const = 0;
+    // The value of the name that the resolver mapped to `index`, on this row. Returned by
+    // reference so that comparisons read a row's values in place; the reference needs to stay
+    // valid only until the evaluation that asked for it ends.
+    virtual const QVariant &column(int index) const = 0;
+    // The row's own values in one array, for the names the resolver mapped to 0..*count-1, or
+    // nullptr when the context has no such array. Comparisons of a column with a literal read
+    // them directly; everything else goes through column().
+    virtual const QVariant *values(int *count) const
+    {
+        *count = 0;
+        return nullptr;
+    }
     // 1-based number of the row the expression is evaluated on.
     virtual int row() const = 0;
     virtual bool isRowNew() const = 0;

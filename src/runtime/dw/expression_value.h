@@ -99,6 +99,17 @@ struct Eval
 {
     const RowContext &context;
     bool failed = false;
+    // The row's value array, asked of the context once per evaluation.
+    const QVariant *values = nullptr;
+    int valueCount = -1;
+
+    const QVariant *rowValues(int *count)
+    {
+        if (valueCount < 0)
+            values = context.values(&valueCount);
+        *count = valueCount;
+        return values;
+    }
 };
 
 inline QVariant fail(Eval &e)

@@ -3,6 +3,9 @@
 #include "runtime/dw/datastore.h"
 #include "runtime/dw/expression.h"
 
+#include <memory>
+#include <vector>
+
 namespace dw {
 
 // What an expression sees of one row of a DataStore: its columns (indexes 0..n-1), the
@@ -16,13 +19,30 @@ public:
     {
     }
 
-    QVariant column(int index) const override
+    // Moves the scope to another row, so that a loop over many rows makes one scope.
+    void moveTo(const Row *row, int rowNumber)
     {
+        m_row = row;
+        m_rowNumber = rowNumber;
+        m_computed.clear();
+    }
+
+    const QVariant &column(int index) const override
+    {
+        static const QVariant null;
         if (!m_row)
-            return {};
+            return null;
         if (index < m_columns)
             return m_row->values.at(index);
-        return compute(index - m_columns);
+        // A computed value lives as long as this scope, so that references to it stay valid
+        // while the expression that asked for it runs.
+        m_computed.push_back(std::make_unique<QVariant>(compute(index - m_columns)));
+        return *m_computed.back();
+    }
+    const QVariant *values(int *count) const override
+    {
+        *count = m_row ? int(m_row->values.size()) : 0;
+        return m_row ? m_row->values.constData() : nullptr;
     }
     int row() const override { return m_rowNumber; }
     bool isRowNew() const override { return m_row && m_row->isNew(); }
@@ -56,6 +76,8 @@ private:
     int m_rowNumber;
     int m_columns;
     mutable int m_depth = 0;
+    // Allocated only when a computed value is asked for: a scope is made for every row.
+    mutable std::vector<std::unique_ptr<QVariant>> m_computed;
 };
 
 } // namespace dw

@@ -30,7 +30,11 @@ public:
                  u"张三"_s}
     {
     }
-    QVariant column(int index) const override { return values.value(index); }
+    const QVariant &column(int index) const override
+    {
+        static const QVariant null;
+        return index >= 0 && index < values.size() ? values.at(index) : null;
+    }
     int row() const override { return 7; }
     bool isRowNew() const override { return isNew; }
     int currentRow() const override { return 3; }
