@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -198,7 +199,7 @@ void DataWindowControl::ensureRowVisible(int row)
     if (top < bar->value())
         bar->setValue(int(std::floor(top)));
     else if (top + detail > bar->value() + visible)
-        bar->setValue(int(std::ceil(qMax(top, top + detail - visible))));
+        bar->setValue(int(std::ceil(qMin(top, top + detail - visible))));
 }
 
 QPoint DataWindowControl::layoutUnits(QPoint viewportPos) const
@@ -210,6 +211,16 @@ void DataWindowControl::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBars();
+    // A current row that was in full view stays so when the view gets lower (as when the
+    // horizontal scroll bar comes up).
+    const int row = m_store->getRow();
+    if (row > 0 && event->oldSize().height() > event->size().height()) {
+        const double top = rowTop(row);
+        const double bottom = top + layout().detailHeight();
+        const double oldBottom = event->oldSize().height() - layout().footerHeight();
+        if (top >= bodyTop() && bottom <= oldBottom && bottom > bodyBottom())
+            ensureRowVisible(row);
+    }
     placeEditor();
 }
 
@@ -339,7 +350,10 @@ void DataWindowControl::paintEvent(QPaintEvent *)
     const double bodyBottom = viewport()->height() - footer;
 
     const bool editing = editor() != nullptr;
-    const int editIndex = editing ? columnObjectIndex(m_editColumn) : -1;
+    // The editor covers the cell it stands over; a cell's border stays drawn around it.
+    int editIndex = editing ? columnObjectIndex(m_editColumn) : -1;
+    if (editIndex >= 0 && def.objects.at(editIndex).border != dw::Border::None)
+        editIndex = -1;
 
     // Rows first, clipped to the body, so the header and footer stay on top of them.
     painter.save();
@@ -676,6 +690,7 @@ void DataWindowControl::createEditor(const dw::ColumnDef &column)
         else if (m_lineEdit && object->alignment == dw::Alignment::Center)
             m_lineEdit->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     }
+    m_editor->setAutoFillBackground(true);
     m_editor->setObjectName(u"dw_edit"_s);
     m_editor->installEventFilter(this);
 }
@@ -710,21 +725,29 @@ void DataWindowControl::placeEditor()
         return;
     const dw::ObjectDef *object = columnObject(m_editColumn);
     QRect r = object ? rectOf(m_editRow, *object) : QRect();
-    if (object) {
-        if (object->border == dw::Border::Lowered || object->border == dw::Border::Raised)
-            r.adjust(2, 2, -2, -2);
-        else if (object->border == dw::Border::Box)
-            r.adjust(1, 1, -1, -1);
-        else if (m_store->definition().style == dw::Style::Grid)
-            r.adjust(0, 0, 0, -1);
-        m_editor->setFont(dwui::objectFont(object->font, layout()));
-    }
     // Only a cell wholly inside the rows' area carries its editor.
-    if (r.isEmpty() || r.top() < int(bodyTop()) || r.bottom() > int(bodyBottom())) {
+    if (!object || r.isEmpty() || r.top() < int(bodyTop()) || r.bottom() > int(bodyBottom())) {
         m_hiding = true;
         m_editor->hide();
         m_hiding = false;
         return;
+    }
+    if (object->border == dw::Border::Lowered || object->border == dw::Border::Raised)
+        r.adjust(2, 2, -2, -2);
+    else if (object->border == dw::Border::Box)
+        r.adjust(1, 1, -1, -1);
+    else if (m_store->definition().style == dw::Style::Grid)
+        r.adjust(0, 0, 0, -1);
+    m_editor->setFont(dwui::objectFont(object->font, layout()));
+    if (m_combo) {
+        // A drop-down's text field sits inside the drop-down's own margins: a field lower than
+        // the font's line (CJK faces are tall) gets a drop-down that stands out of it evenly
+        // above and below rather than one that cuts the text.
+        const int needed = m_editor->fontMetrics().height() + 4;
+        if (r.height() < needed) {
+            r.adjust(0, -(needed - r.height()) / 2, 0, (needed - r.height() + 1) / 2);
+            r.moveTop(qMax(r.top(), int(std::ceil(bodyTop()))));
+        }
     }
     m_editor->setGeometry(r);
     if (!m_editor->isVisible()) {
@@ -823,6 +846,9 @@ void DataWindowControl::onChoice()
 
 void DataWindowControl::onCurrentRowChanged(int row)
 {
+    // The first column in tab order is current until another is chosen.
+    if (row > 0 && m_column == 0)
+        m_column = firstStop(row, true);
     ensureRowVisible(row);
     if (!m_accepting)
         syncEditor();
