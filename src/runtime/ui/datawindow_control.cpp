@@ -83,8 +83,13 @@ DataWindowControl::DataWindowControl(QWidget *parent)
         if (m_column > m_store->columnCount())
             m_column = 0;
         refresh();
-        if (!m_accepting)
-            syncEditor();
+        if (m_accepting)
+            return;
+        // The column's edit style may be another now: an editor without a pending entry is
+        // made anew.
+        if (m_editor && (!m_editable || editorData() == m_editOriginal))
+            removeEditor();
+        syncEditor();
     });
     connect(m_store, &dw::DataStore::rowsChanged, this, &DataWindowControl::onRowsChanged);
     connect(m_store, &dw::DataStore::currentRowChanged, this, &DataWindowControl::onCurrentRowChanged);

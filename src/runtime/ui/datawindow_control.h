@@ -3,6 +3,7 @@
 #include "runtime/dw/datastore.h"
 
 #include <QAbstractScrollArea>
+#include <QMetaType>
 #include <QPointer>
 #include <QString>
 
@@ -24,6 +25,7 @@ struct DwObject
     bool isText() const { return type == QLatin1String("text"); }
     bool isNone() const { return type.isEmpty(); }
 };
+Q_DECLARE_METATYPE(DwObject)
 
 // A DataWindow on the screen: shows the rows of its DataStore in the object's presentation
 // style and edits them in place.
