@@ -101,9 +101,15 @@ DataWindowControl::DataWindowControl(QWidget *parent)
 
 DataWindowControl::~DataWindowControl()
 {
-    // The store outlives the widget parts briefly while children are destroyed.
+    // The store and the editor outlive this part of the control briefly while the children
+    // are destroyed: they must not call back into it.
     m_store->setAcceptTextHandler({});
     m_store->setDbErrorHandler({});
+    disconnect(m_store, nullptr, this, nullptr);
+    if (m_editor)
+        m_editor->removeEventFilter(this);
+    if (m_lineEdit)
+        m_lineEdit->removeEventFilter(this);
 }
 
 int DataWindowControl::setDataObject(const QString &name)
