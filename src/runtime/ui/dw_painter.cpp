@@ -276,4 +276,9 @@ void paintBand(QPainter &painter, const dw::DataStore &store, const Layout &layo
     }
 }
 
+QFont objectFont(const dw::Font &font, const Layout &layout)
+{
+    return fontOf(font, layout);
+}
+
 } // namespace dwui

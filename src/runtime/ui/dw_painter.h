@@ -2,6 +2,7 @@
 
 #include "runtime/ui/dw_layout.h"
 
+#include <QFont>
 #include <QPointF>
 #include <QString>
 
@@ -32,5 +33,8 @@ struct PaintOptions
 // left out.
 void paintBand(QPainter &painter, const dw::DataStore &store, const Layout &layout, BandRef band,
                int row, QPointF origin, const PaintOptions &options = {});
+
+// The font an object is drawn in at the layout's content scale.
+QFont objectFont(const dw::Font &font, const Layout &layout);
 
 } // namespace dwui

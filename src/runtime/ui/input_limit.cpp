@@ -1,0 +1,41 @@
+#include "runtime/ui/input_limit.h"
+
+#include "runtime/io/gbk.h"
+
+#include <QLineEdit>
+
+GbkLimitValidator::GbkLimitValidator(int maxBytes, QObject *parent)
+    : QValidator(parent)
+    , m_limit(maxBytes)
+{
+}
+
+QValidator::State GbkLimitValidator::validate(QString &input, int &pos) const
+{
+    if (m_limit <= 0 || Gbk::byteLength(input) <= m_limit)
+        return Acceptable;
+    // The text just put in stands before the cursor: take back from there until it fits.
+    while (pos > 0 && Gbk::byteLength(input) > m_limit) {
+        const int n = pos > 1 && input.at(pos - 1).isLowSurrogate() && input.at(pos - 2).isHighSurrogate() ? 2 : 1;
+        input.remove(pos - n, n);
+        pos -= n;
+    }
+    if (Gbk::byteLength(input) > m_limit) {
+        input = Gbk::truncateToBytes(input, m_limit);
+        pos = qMin(pos, int(input.size()));
+    }
+    return Acceptable;
+}
+
+void setGbkInputLimit(QLineEdit *edit, int maxBytes)
+{
+    auto *old = qobject_cast<const GbkLimitValidator *>(edit->validator());
+    if (maxBytes <= 0) {
+        if (old)
+            edit->setValidator(nullptr);
+        return;
+    }
+    edit->setValidator(new GbkLimitValidator(maxBytes, edit));
+    if (old)
+        delete old;
+}

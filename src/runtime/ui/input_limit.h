@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QValidator>
+
+class QLineEdit;
+
+// An input limit counted in bytes of GBK text (an ASCII character takes one byte, a Chinese
+// character two), as the edit fields and the character columns count their widths. Input that
+// would pass the limit is refused: a typed character is not taken, pasted text is cut where it
+// stops fitting.
+class GbkLimitValidator : public QValidator
+{
+    Q_OBJECT
+public:
+    explicit GbkLimitValidator(int maxBytes, QObject *parent = nullptr);
+
+    int limit() const { return m_limit; }
+    State validate(QString &input, int &pos) const override;
+
+private:
+    int m_limit;
+};
+
+// Gives the field a GBK byte limit; 0 removes it.
+void setGbkInputLimit(QLineEdit *edit, int maxBytes);
