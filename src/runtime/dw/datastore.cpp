@@ -234,6 +234,14 @@ void DataStore::buildChildren()
 
 void DataStore::retrieveChildren()
 {
+    // The children's reads do not change the result the scripts see on the transaction.
+    if (!m_trans)
+        return;
+    const int code = m_trans->sqlCode();
+    const QString text = m_trans->sqlErrText();
+    const QString dbCode = m_trans->sqlDbCode();
+    const qint64 rows = m_trans->sqlNRows();
+    const QPointer<Transaction> trans = m_trans;
     for (DataStore *child : std::as_const(m_children)) {
         if (!m_trans || child->rowCount() > 0 || child->filteredCount() > 0)
             continue;
@@ -242,6 +250,8 @@ void DataStore::retrieveChildren()
         child->setTransObject(m_trans);
         child->retrieve();
     }
+    if (trans)
+        trans->setResult(code, text, dbCode, rows);
 }
 
 DataStore *DataStore::getChild(const QString &column)

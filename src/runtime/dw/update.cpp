@@ -62,7 +62,9 @@ public:
     {
         QString sql = u"DELETE FROM %1"_s.arg(m_table.updateTable);
         QVariantList binds;
-        where(row, &sql, &binds);
+        // A row deleted here that another desk changed meanwhile is a conflict too: with the
+        // key-and-modified choice the DELETE compares every updatable column as retrieved.
+        where(row, &sql, &binds, m_table.where == WhereChoice::KeyAndModified);
         return run(sql, binds, true, Buffer::Delete, rowNumber);
     }
 
@@ -112,7 +114,7 @@ public:
 private:
     // The key as retrieved, and the retrieved values of the columns the WHERE choice adds, so
     // that a row another desk changed or removed meanwhile is not overwritten.
-    void where(const Row &row, QString *sql, QVariantList *binds) const
+    void where(const Row &row, QString *sql, QVariantList *binds, bool allUpdatable = false) const
     {
         *sql += u" WHERE "_s;
         bool first = true;
@@ -120,7 +122,7 @@ private:
             const ColumnDef &col = m_table.columns[c];
             bool use = col.key;
             if (!use && col.updatable) {
-                use = m_table.where == WhereChoice::KeyAndUpdatable
+                use = allUpdatable || m_table.where == WhereChoice::KeyAndUpdatable
                     || (m_table.where == WhereChoice::KeyAndModified && row.isModified(c));
             }
             if (!use)

@@ -1,0 +1,651 @@
+// The engine on a database: retrieve, status, update, conflicts, retries, filter and sort,
+// full state, children. Runs on SQLite and on PostgreSQL.
+#include "runtime/dw/datastore.h"
+#include "runtime/dw/expression.h"
+#include "runtime/sql/transaction.h"
+#include "test_database.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace dw;
+
+namespace {
+
+const QString headerSyntax = uR"json({
+  "table": {
+    "columns": [
+      { "name": "sd_id", "dbname": "sendw.sd_id", "type": "char(5)", "key": true, "update": true },
+      { "name": "sd_name", "dbname": "sendw.sd_name", "type": "char(30)", "update": true, "tab": 30,
+        "edit": { "style": "dddw", "dddw": "test_provide_list", "display": "cust_name", "data": "cust_name",
+                  "nilisnull": true } },
+      { "name": "sd_addr", "dbname": "sendw.sd_addr", "type": "char(30)", "update": true, "tab": 50 },
+      { "name": "sd_date", "dbname": "sendw.sd_date", "type": "date", "update": true },
+      { "name": "sd_status", "dbname": "sendw.sd_status", "type": "char(8)", "update": true }
+    ],
+    "select": "SELECT sd_id, sd_name, sd_addr, sd_date, sd_status FROM sendw WHERE sd_id = :psdid OR :psdid = '*'",
+    "arguments": [ { "name": "psdid" } ],
+    "update": "sendw",
+    "where": "key_modified"
+  },
+  "bands": { "detail": 500 },
+  "objects": [
+    { "type": "column", "name": "sd_name", "column": "sd_name", "x": 334, "y": 136, "width": 992, "height": 72 }
+  ]
+})json"_s;
+
+const QString linesSyntax = uR"json({
+  "style": "grid",
+  "table": {
+    "columns": [
+      { "name": "sd_id", "dbname": "sendw_detail.sd_id", "type": "char(5)", "key": true, "update": true },
+      { "name": "sdd_order", "dbname": "sendw_detail.sdd_order", "type": "long", "key": true, "update": true },
+      { "name": "sdd_rmk", "dbname": "sendw_detail.sdd_rmk", "type": "char(30)", "update": true, "tab": 20 },
+      { "name": "rpl_id", "dbname": "sendw_detail.rpl_id", "type": "char(8)", "update": true }
+    ],
+    "select": "SELECT sd_id, sdd_order, sdd_rmk, rpl_id FROM sendw_detail WHERE sd_id = :psdid ORDER BY sdd_order",
+    "arguments": [ { "name": "psdid" } ],
+    "update": "sendw_detail",
+    "where": "key"
+  },
+  "bands": { "header": 76, "detail": 72 },
+  "objects": [
+    { "type": "column", "name": "sdd_rmk", "column": "sdd_rmk", "x": 1797, "width": 434, "height": 72,
+      "protect": { "value": "0", "expression": "if(isnull( rpl_id ),1,0)" } }
+  ]
+})json"_s;
+
+const QString provideSyntax = uR"json({
+  "style": "grid",
+  "table": {
+    "columns": [
+      { "name": "cust_id", "dbname": "customer.cust_id", "type": "char(5)" },
+      { "name": "cust_name", "dbname": "customer.cust_name", "type": "char(30)" }
+    ],
+    "select": "SELECT cust_id, cust_name FROM customer WHERE cust_class = '供货商家' ORDER BY cust_name"
+  }
+})json"_s;
+
+bool expressionsAvailable()
+{
+    return Expression::parse(u"1 = 1"_s, [](const QString &) { return -1; }) != nullptr;
+}
+
+struct Desk
+{
+    Transaction trans;
+    explicit Desk(const TestDatabase &db)
+    {
+        trans.dbms = u"ODBC"_s;
+        trans.dbParm = db.dbParm();
+        trans.connect();
+    }
+};
+
+} // namespace
+
+class TestDataStore : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void retrieveValues();
+    void retrieveErrors();
+    void status_data();
+    void status();
+    void updateStatements();
+    void updateWhereKeepsOthersChanges();
+    void conflictBetweenDesks_data();
+    void conflictBetweenDesks();
+    void retryAfterRollback();
+    void explicitResetAfterCommit();
+    void renumberedKeys();
+    void filterAndSortAcrossRetrieve();
+    void findWithQuotedText_data();
+    void findWithQuotedText();
+    void protectPerRow();
+    void fullStateRoundTrip();
+    void rowsOutOfRange();
+    void childAndDataObject();
+    void rowsCopyAsNewRows();
+
+private:
+    void seedOrders(const TestDatabase &db);
+};
+
+void TestDataStore::initTestCase()
+{
+    DataStore::setDefinitionLoader([](const QString &name, QString *error) -> QString {
+        if (name == u"test_provide_list"_s)
+            return provideSyntax;
+        if (name == u"test_lines"_s)
+            return linesSyntax;
+        if (error)
+            *error = u"no such definition"_s;
+        return {};
+    });
+}
+
+void TestDataStore::seedOrders(const TestDatabase &db)
+{
+    QVERIFY(db.exec(u"INSERT INTO sendw (sd_id, sd_name, sd_addr, sd_date, sd_status) VALUES (?, ?, ?, ?, ?)"_s,
+                    {u"00001"_s, u"华东供应商"_s, u"上海"_s, QDate(2024, 3, 5), u"等待处理"_s}));
+    QVERIFY(db.exec(u"INSERT INTO sendw (sd_id, sd_name, sd_addr, sd_date, sd_status) VALUES (?, ?, ?, ?, ?)"_s,
+                    {u"00002"_s, u"北方'商~行\""_s, QVariant(QMetaType::fromType<QString>()), QDate(2024, 1, 2),
+                     u"已经发货"_s}));
+    for (int i = 1; i <= 5; ++i) {
+        QVERIFY(db.exec(u"INSERT INTO sendw_detail (sd_id, sdd_order, sdd_rmk, rpl_id) VALUES (?, ?, ?, ?)"_s,
+                        {u"00001"_s, i, u"备注%1"_s.arg(i), u"R000000%1"_s.arg(i)}));
+    }
+}
+
+void TestDataStore::retrieveValues()
+{
+    TestDatabase db;
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    seedOrders(db);
+    Desk desk(db);
+    DataStore ds;
+    QCOMPARE(ds.create(headerSyntax), 1);
+    ds.setTransObject(&desk.trans);
+    QCOMPARE(ds.retrieve({u"*"_s}), 2);
+    QCOMPARE(ds.getRow(), 1);
+    const int row = ds.item(1, u"sd_id"_s).toString() == u"00002"_s ? 1 : 2;
+    QCOMPARE(ds.getItemString(row, u"sd_name"_s), u"北方'商~行\""_s);
+    QCOMPARE(ds.item(row, u"sd_addr"_s), QVariant());          // a typed NULL becomes NULL
+    QCOMPARE(ds.item(row, u"sd_date"_s).typeId(), int(QMetaType::QDate));
+    QCOMPARE(ds.getItemDate(row, u"sd_date"_s), QDate(2024, 1, 2));
+    QCOMPARE(ds.getItemStatus(row, 0), ItemStatus::NotModified);
+
+    // A retrieve replaces every row.
+    QCOMPARE(ds.insertRow(0), 3);
+    QCOMPARE(ds.retrieve({u"00001"_s}), 1);
+    QCOMPARE(ds.rowCount(), 1);
+    QCOMPARE(desk.trans.sqlCode(), 0);
+    QCOMPARE(ds.retrieve({u"99999"_s}), 0);
+    QCOMPARE(desk.trans.sqlCode(), 100);
+    QCOMPARE(ds.getRow(), 0);
+
+    DataStore lines;
+    QCOMPARE(lines.create(linesSyntax), 1);
+    lines.setTransObject(&desk.trans);
+    QCOMPARE(lines.retrieve({u"00001"_s}), 5);
+    QCOMPARE(lines.item(3, u"sdd_order"_s), QVariant(qlonglong(3)));
+}
+
+void TestDataStore::retrieveErrors()
+{
+    TestDatabase db;
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    Desk desk(db);
+    DataStore ds;
+    QCOMPARE(ds.create(headerSyntax), 1);
+    QList<DbError> reported;
+    ds.setDbErrorHandler([&](const DbError &e) {
+        reported.append(e);
+        return 1;
+    });
+    QCOMPARE(ds.retrieve({u"1"_s}), -1);   // no transaction yet
+    ds.setTransObject(&desk.trans);
+    QCOMPARE(ds.retrieve(), -1);           // the argument is missing
+    QCOMPARE(ds.modify(u"datawindow.table.select='SELECT nothing FROM nowhere'"_s), QString());
+    QCOMPARE(ds.retrieve({u"1"_s}), -1);
+    QCOMPARE(reported.size(), 3);
+    QVERIFY(!reported.last().text.isEmpty());
+    QCOMPARE(reported.last().statement, u"SELECT nothing FROM nowhere"_s);
+    QCOMPARE(desk.trans.sqlCode(), -1);
+}
+
+void TestDataStore::status_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<int>("rowStatus");
+    QTest::addColumn<int>("addrStatus");
+    // r: retrieved row 1; i: insert a row and work on it; s: setitem sd_addr; n: setitem NULL;
+    // 0: setitemstatus row NotModified; c: setitemstatus sd_addr NotModified; m: setitemstatus
+    // row DataModified
+    QTest::newRow("retrieved") << u"r"_s << int(ItemStatus::NotModified) << int(ItemStatus::NotModified);
+    QTest::newRow("retrieved, set") << u"rs"_s << int(ItemStatus::DataModified) << int(ItemStatus::DataModified);
+    QTest::newRow("retrieved, set NULL") << u"rn"_s << int(ItemStatus::DataModified) << int(ItemStatus::DataModified);
+    QTest::newRow("retrieved, set, row reset") << u"rs0"_s << int(ItemStatus::NotModified)
+                                               << int(ItemStatus::NotModified);
+    QTest::newRow("retrieved, set, item reset") << u"rsc"_s << int(ItemStatus::NotModified)
+                                                << int(ItemStatus::NotModified);
+    QTest::newRow("retrieved, row marked") << u"rm"_s << int(ItemStatus::DataModified)
+                                           << int(ItemStatus::DataModified);
+    QTest::newRow("new") << u"i"_s << int(ItemStatus::New) << int(ItemStatus::NotModified);
+    QTest::newRow("new, set") << u"is"_s << int(ItemStatus::NewModified) << int(ItemStatus::DataModified);
+    QTest::newRow("new, set NULL") << u"in"_s << int(ItemStatus::NewModified) << int(ItemStatus::DataModified);
+}
+
+void TestDataStore::status()
+{
+    QFETCH(QString, steps);
+    QFETCH(int, rowStatus);
+    QFETCH(int, addrStatus);
+    TestDatabase db;
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    seedOrders(db);
+    Desk desk(db);
+    DataStore ds;
+    QCOMPARE(ds.create(headerSyntax), 1);
+    ds.setTransObject(&desk.trans);
+    int row = 0;
+    for (const QChar step : steps) {
+        switch (step.unicode()) {
+        case 'r': QCOMPARE(ds.retrieve({u"00001"_s}), 1); row = 1; break;
+        case 'i': row = ds.insertRow(0); break;
+        case 's': QCOMPARE(ds.setItem(row, u"sd_addr"_s, u"南京"_s), 1); break;
+        case 'n': QCOMPARE(ds.setItem(row, u"sd_addr"_s, QVariant()), 1); break;
+        case '0': QCOMPARE(ds.setItemStatus(row, 0, Buffer::Primary, ItemStatus::NotModified), 1); break;
+        case 'c': QCOMPARE(ds.setItemStatus(row, 3, Buffer::Primary, ItemStatus::NotModified), 1); break;
+        case 'm': QCOMPARE(ds.setItemStatus(row, 0, Buffer::Primary, ItemStatus::DataModified), 1); break;
+        }
+    }
+    QCOMPARE(int(ds.getItemStatus(row, 0)), rowStatus);
+    QCOMPARE(int(ds.getItemStatus(row, 3)), addrStatus);
+}
+
+void TestDataStore::updateStatements()
+{
+    TestDatabase db;
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    seedOrders(db);
+    Desk desk(db);
+    DataStore ds;
+    QCOMPARE(ds.create(headerSyntax), 1);
+    ds.setTransObject(&desk.trans);
+    QCOMPARE(ds.retrieve({u"*"_s}), 2);
+    ds.setSort(u"sd_id A"_s);
+    ds.sort();
+    // Row 1 changed, row 2 deleted, a new row inserted, an inserted row deleted again.
+    QCOMPARE(ds.setItem(1, u"sd_addr"_s, u"杭州"_s), 1);
+    QCOMPARE(ds.setItem(1, u"sd_name"_s, QVariant()), 1);
+    QCOMPARE(ds.deleteRow(2), 1);
+    const int added = ds.insertRow(0);
+    QCOMPARE(ds.setItem(added, u"sd_id"_s, u"00003"_s), 1);
+    QCOMPARE(ds.setItem(added, u"sd_date"_s, QDate(2024, 6, 1)), 1);
+    const int blank = ds.insertRow(0);
+    QCOMPARE(ds.deleteRow(blank), 1);
+    QCOMPARE(ds.deletedCount(), 1);
+
+    QCOMPARE(ds.update(), 1);
+    QCOMPARE(db.count(u"sendw"_s), 2);
+    QCOMPARE(db.value(u"SELECT sd_addr FROM sendw WHERE sd_id = '00001'"_s).toString(), u"杭州"_s);
+    QVERIFY(db.value(u"SELECT sd_name FROM sendw WHERE sd_id = '00001'"_s).isNull());
+    QCOMPARE(db.value(u"SELECT sd_status FROM sendw WHERE sd_id = '00001'"_s).toString(), u"等待处理"_s);
+    QCOMPARE(db.value(u"SELECT sd_date FROM sendw WHERE sd_id = '00003'"_s).toDate(), QDate(2024, 6, 1));
+    QCOMPARE(db.value(u"SELECT COUNT(*) FROM sendw WHERE sd_id = '00002'"_s).toInt(), 0);
+    // Status reset: nothing pending, a second update writes nothing and succeeds.
+    QCOMPARE(ds.deletedCount(), 0);
+    QCOMPARE(ds.getItemStatus(1, 0), ItemStatus::NotModified);
+    QCOMPARE(ds.getItemStatus(2, 0), ItemStatus::NotModified);
+    QVERIFY(db.exec(u"DELETE FROM sendw"_s));
+    QCOMPARE(ds.update(), 1);
+    QCOMPARE(db.count(u"sendw"_s), 0);
+}
+
+void TestDataStore::updateWhereKeepsOthersChanges()
+{
+    TestDatabase db;
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    seedOrders(db);
+    Desk desk(db);
+    DataStore ds;
+    QCOMPARE(ds.create(headerSyntax), 1);
+    ds.setTransObject(&desk.trans);
+    QCOMPARE(ds.retrieve({u"00001"_s}), 1);
+    // Another desk changes a column this one leaves alone: no conflict, both changes stay.
+    QVERIFY(db.exec(u"UPDATE sendw SET sd_status = '已经发货' WHERE sd_id = '00001'"_s));
+    QCOMPARE(ds.setItem(1, u"sd_addr"_s, u"广州"_s), 1);
+    QCOMPARE(ds.update(), 1);
+    QCOMPARE(db.value(u"SELECT sd_status FROM sendw WHERE sd_id = '00001'"_s).toString(), u"已经发货"_s);
+    QCOMPARE(db.value(u"SELECT sd_addr FROM sendw WHERE sd_id = '00001'"_s).toString(), u"广州"_s);
+}
+
+void TestDataStore::conflictBetweenDesks_data()
+{
+    QTest::addColumn<bool>("secondDeletes");
+    QTest::newRow("both change the row") << false;
+    QTest::newRow("one changes, the other deletes") << true;
+}
+
+void TestDataStore::conflictBetweenDesks()
+{
+    QFETCH(bool, secondDeletes);
+    TestDatabase db;
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    seedOrders(db);
+    Desk deskA(db), deskB(db);
+    DataStore a, b;
+    for (auto [ds, desk] : {std::pair{&a, &deskA}, std::pair{&b, &deskB}}) {
+        QCOMPARE(ds->create(headerSyntax), 1);
+        ds->setTransObject(&desk->trans);
+        QCOMPARE(ds->retrieve({u"00001"_s}), 1);
+    }
+    QList<DbError> reported;
+    b.setDbErrorHandler([&](const DbError &e) {
+        reported.append(e);
+        return 1;
+    });
+    QCOMPARE(a.setItem(1, u"sd_addr"_s, u"甲地址"_s), 1);
+    QCOMPARE(a.update(), 1);
+    if (secondDeletes)
+        QCOMPARE(b.deleteRow(1), 1);
+    else
+        QCOMPARE(b.setItem(1, u"sd_addr"_s, u"乙地址"_s), 1);
+    QCOMPARE(b.update(), -1);
+    QCOMPARE(reported.size(), 1);
+    QCOMPARE(reported[0].code, -3);
+    QVERIFY(!reported[0].statement.isEmpty());
+    QCOMPARE(deskB.trans.sqlCode(), -1);
+    QCOMPARE(db.value(u"SELECT sd_addr FROM sendw WHERE sd_id = '00001'"_s).toString(), u"甲地址"_s);
+    QCOMPARE(db.count(u"sendw"_s), 2);
+    // The refused change is still pending.
+    if (secondDeletes)
+        QCOMPARE(b.deletedCount(), 1);
+    else
+        QCOMPARE(b.getItemStatus(1, 0), ItemStatus::DataModified);
+}
+
+void TestDataStore::retryAfterRollback()
+{
+    TestDatabase db;
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    seedOrders(db);
+    Desk desk(db);
+    DataStore header, lines;
+    QCOMPARE(header.create(headerSyntax), 1);
+    QCOMPARE(lines.create(linesSyntax), 1);
+    header.setTransObject(&desk.trans);
+    lines.setTransObject(&desk.trans);
+    header.setDbErrorHandler([](const DbError &) { return 1; });
+    lines.setDbErrorHandler([](const DbError &) { return 1; });
+    QCOMPARE(header.retrieve({u"00001"_s}), 1);
+    QCOMPARE(lines.retrieve({u"00001"_s}), 5);
+
+    QCOMPARE(header.setItem(1, u"sd_addr"_s, u"重试地址"_s), 1);
+    const int line = lines.insertRow(0);
+    QCOMPARE(lines.setItem(line, u"sd_id"_s, u"00001"_s), 1);
+    QCOMPARE(lines.setItem(line, u"sdd_order"_s, 6), 1);
+    // rpl_id NULL: the line's INSERT fails (NOT NULL).
+
+    desk.trans.setAutoCommit(false);
+    QCOMPARE(header.update(), 1);
+    QCOMPARE(lines.update(), -1);
+    desk.trans.rollback();
+    desk.trans.setAutoCommit(true);
+    QCOMPARE(db.value(u"SELECT sd_addr FROM sendw WHERE sd_id = '00001'"_s).toString(), u"上海"_s);
+    QCOMPARE(header.getItemStatus(1, 0), ItemStatus::DataModified);
+    QCOMPARE(lines.getItemStatus(line, 0), ItemStatus::NewModified);
+
+    // The retry writes everything, and the status is reset only by the COMMIT.
+    QCOMPARE(lines.setItem(line, u"rpl_id"_s, u"R0000006"_s), 1);
+    desk.trans.setAutoCommit(false);
+    QCOMPARE(header.update(), 1);
+    QCOMPARE(lines.update(), 1);
+    QCOMPARE(header.getItemStatus(1, 0), ItemStatus::DataModified);
+    QCOMPARE(desk.trans.commit(), 0);
+    desk.trans.setAutoCommit(true);
+    QCOMPARE(header.getItemStatus(1, 0), ItemStatus::NotModified);
+    QCOMPARE(lines.getItemStatus(line, 0), ItemStatus::NotModified);
+    QCOMPARE(db.value(u"SELECT sd_addr FROM sendw WHERE sd_id = '00001'"_s).toString(), u"重试地址"_s);
+    QCOMPARE(db.value(u"SELECT rpl_id FROM sendw_detail WHERE sd_id = '00001' AND sdd_order = 6"_s).toString(),
+             u"R0000006"_s);
+}
+
+void TestDataStore::explicitResetAfterCommit()
+{
+    TestDatabase db;
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    seedOrders(db);
+    Desk desk(db);
+    DataStore ds;
+    QCOMPARE(ds.create(headerSyntax), 1);
+    ds.setTransObject(&desk.trans);
+    QCOMPARE(ds.retrieve({u"00001"_s}), 1);
+    QCOMPARE(ds.setItem(1, u"sd_addr"_s, u"北京"_s), 1);
+    desk.trans.setAutoCommit(false);
+    QCOMPARE(ds.update(true, false), 1);
+    QCOMPARE(desk.trans.commit(), 0);
+    desk.trans.setAutoCommit(true);
+    QCOMPARE(ds.getItemStatus(1, 0), ItemStatus::DataModified);
+    QCOMPARE(ds.resetUpdate(), 1);
+    QCOMPARE(ds.getItemStatus(1, 0), ItemStatus::NotModified);
+    QCOMPARE(db.value(u"SELECT sd_addr FROM sendw WHERE sd_id = '00001'"_s).toString(), u"北京"_s);
+}
+
+void TestDataStore::renumberedKeys()
+{
+    TestDatabase db;
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    seedOrders(db);
+    Desk desk(db);
+    DataStore lines;
+    QCOMPARE(lines.create(linesSyntax), 1);
+    lines.setTransObject(&desk.trans);
+    QCOMPARE(lines.retrieve({u"00001"_s}), 5);
+    // Lines 2 and 4 go, a new line is added; the rest is numbered 1..n as shown.
+    QCOMPARE(lines.deleteRow(4), 1);
+    QCOMPARE(lines.deleteRow(2), 1);
+    const int added = lines.insertRow(0);
+    QCOMPARE(lines.setItem(added, u"sd_id"_s, u"00001"_s), 1);
+    QCOMPARE(lines.setItem(added, u"rpl_id"_s, u"R0000009"_s), 1);
+    for (int i = 1; i <= lines.rowCount(); ++i)
+        QCOMPARE(lines.setItem(i, u"sdd_order"_s, i), 1);
+    QCOMPARE(lines.update(), 1);
+
+    QSqlQuery q(db.db());
+    QVERIFY(q.exec(u"SELECT sdd_order, rpl_id, sdd_rmk FROM sendw_detail WHERE sd_id = '00001' ORDER BY sdd_order"_s));
+    QStringList stored;
+    while (q.next())
+        stored.append(u"%1:%2:%3"_s.arg(q.value(0).toInt()).arg(q.value(1).toString(), q.value(2).toString()));
+    QCOMPARE(stored, (QStringList{u"1:R0000001:备注1"_s, u"2:R0000003:备注3"_s, u"3:R0000005:备注5"_s,
+                                  u"4:R0000009:"_s}));
+}
+
+void TestDataStore::filterAndSortAcrossRetrieve()
+{
+    if (!expressionsAvailable())
+        QSKIP("the expression evaluator is not available in this build");
+    TestDatabase db;
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    seedOrders(db);
+    QVERIFY(db.exec(u"INSERT INTO sendw (sd_id, sd_status) VALUES ('00003', '等待处理')"_s));
+    Desk desk(db);
+    DataStore ds;
+    QCOMPARE(ds.create(headerSyntax), 1);
+    ds.setTransObject(&desk.trans);
+    QCOMPARE(ds.setFilter(u"sd_status = '等待处理'"_s), 1);
+    QCOMPARE(ds.setSort(u"sd_id D"_s), 1);
+    QCOMPARE(ds.setFilter(u"sd_status = "_s), -1);   // malformed: refused, the old one stays
+    QCOMPARE(ds.retrieve({u"*"_s}), 2);
+    QCOMPARE(ds.filteredCount(), 1);
+    QCOMPARE(ds.getItemString(1, u"sd_id"_s), u"00003"_s);
+    QCOMPARE(ds.getItemString(2, u"sd_id"_s), u"00001"_s);
+    QCOMPARE(ds.retrieve({u"*"_s}), 2);
+    QCOMPARE(ds.getItemString(1, u"sd_id"_s), u"00003"_s);
+    // Held-back rows come back in their earlier order.
+    QCOMPARE(ds.setFilter(QString()), 1);
+    QCOMPARE(ds.filter(), 1);
+    QCOMPARE(ds.rowCount(), 3);
+    QCOMPARE(ds.getItemString(3, u"sd_id"_s), u"00002"_s);
+    const QString syntax = ds.describe(u"datawindow.syntax"_s);
+    QVERIFY(syntax.contains(u"sd_id D"_s));
+    // A fresh data object carries no filter, sort, rows or transaction.
+    QCOMPARE(ds.setDataObject(u"test_lines"_s), 1);
+    QCOMPARE(ds.rowCount(), 0);
+    QVERIFY(ds.sortText().isEmpty());
+    QVERIFY(ds.filterText().isEmpty());
+    QCOMPARE(ds.transObject(), nullptr);
+}
+
+void TestDataStore::findWithQuotedText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("row");
+    QTest::newRow("plain") << u"华东供应商"_s << 1;
+    QTest::newRow("quotes and tilde") << u"北方'商~行\""_s << 2;
+    QTest::newRow("number") << u"00002"_s << 2;
+    QTest::newRow("would break out") << u"x' or '1'='1"_s << 0;
+    QTest::newRow("none") << u"没有"_s << 0;
+}
+
+void TestDataStore::findWithQuotedText()
+{
+    if (!expressionsAvailable())
+        QSKIP("the expression evaluator is not available in this build");
+    QFETCH(QString, text);
+    QFETCH(int, row);
+    TestDatabase db;
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    seedOrders(db);
+    Desk desk(db);
+    DataStore ds;
+    QCOMPARE(ds.create(headerSyntax), 1);
+    ds.setTransObject(&desk.trans);
+    ds.setSort(u"sd_id"_s);
+    QCOMPARE(ds.retrieve({u"*"_s}), 2);
+    const QString q = quoted(text);
+    QCOMPARE(ds.find(u"sd_id = "_s + q + u" or sd_name = "_s + q, 1, ds.rowCount()), row);
+    QCOMPARE(ds.find(u"sd_id = "_s, 1, ds.rowCount()), -1);
+}
+
+void TestDataStore::protectPerRow()
+{
+    if (!expressionsAvailable())
+        QSKIP("the expression evaluator is not available in this build");
+    DataStore lines;
+    QCOMPARE(lines.create(linesSyntax), 1);
+    lines.insertRow(0);
+    lines.insertRow(0);
+    QCOMPARE(lines.setItem(2, u"rpl_id"_s, u"R1"_s), 1);
+    const int rmk = lines.columnNumber(u"sdd_rmk"_s);
+    QVERIFY(lines.isProtected(1, rmk));
+    QVERIFY(!lines.isProtected(2, rmk));
+    QVERIFY(lines.isProtected(2, lines.columnNumber(u"rpl_id"_s)));   // no tab order
+    QCOMPARE(lines.modify(u"sdd_rmk.protect='1'"_s), QString());
+    QVERIFY(lines.isProtected(2, rmk));
+}
+
+void TestDataStore::fullStateRoundTrip()
+{
+    TestDatabase db;
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    seedOrders(db);
+    QVERIFY(db.exec(u"INSERT INTO customer (cust_id, cust_name, cust_class) VALUES ('C0001', '甲供应', '供货商家')"_s));
+    Desk desk(db);
+    DataStore ds;
+    QCOMPARE(ds.create(headerSyntax), 1);
+    ds.setTransObject(&desk.trans);
+    QCOMPARE(ds.retrieve({u"*"_s}), 2);
+    QCOMPARE(ds.setItem(1, u"sd_addr"_s, u"改过"_s), 1);
+    QCOMPARE(ds.deleteRow(2), 1);
+    ds.setItem(ds.insertRow(0), u"sd_id"_s, u"00009"_s);
+    ds.selectRow(1, true);
+    ds.setSort(u"sd_id D"_s);
+    QCOMPARE(ds.modify(u"sd_name.x=400"_s), QString());
+    DataStore *child = ds.getChild(u"sd_name"_s);
+    QVERIFY(child);
+    QCOMPARE(child->rowCount(), 1);
+
+    const QByteArray state = ds.getFullState();
+    DataStore copy;
+    QCOMPARE(copy.create(ds.describe(u"datawindow.syntax"_s)), 1);
+    QCOMPARE(copy.setFullState(state), 1);
+    QCOMPARE(copy.describe(u"datawindow.syntax"_s), ds.describe(u"datawindow.syntax"_s));
+    QCOMPARE(copy.rowCount(), 2);
+    QCOMPARE(copy.deletedCount(), 1);
+    for (int r = 1; r <= 2; ++r) {
+        QCOMPARE(copy.getItemStatus(r, 0), ds.getItemStatus(r, 0));
+        for (int c = 1; c <= ds.columnCount(); ++c) {
+            QCOMPARE(copy.item(r, c), ds.item(r, c));
+            QCOMPARE(copy.item(r, c, Buffer::Primary, true), ds.item(r, c, Buffer::Primary, true));
+            QCOMPARE(copy.getItemStatus(r, c), ds.getItemStatus(r, c));
+        }
+    }
+    QVERIFY(copy.isSelected(1));
+    QCOMPARE(copy.getChild(u"sd_name"_s)->rowCount(), 1);
+    QCOMPARE(copy.getChild(u"sd_name"_s)->getItemString(1, u"cust_id"_s), u"C0001"_s);
+    QCOMPARE(copy.sort(), 1);
+    QCOMPARE(copy.getItemString(1, u"sd_id"_s), u"00009"_s);
+    // The copy is a copy: changing it leaves the original alone.
+    copy.setItem(1, u"sd_addr"_s, u"副本"_s);
+    QVERIFY(ds.getItemString(1, u"sd_addr"_s) != u"副本"_s);
+    QCOMPARE(copy.setFullState(QByteArray("garbage")), -1);
+}
+
+void TestDataStore::rowsOutOfRange()
+{
+    DataStore ds;
+    QCOMPARE(ds.create(linesSyntax), 1);
+    QCOMPARE(ds.scrollToRow(1), -1);
+    for (int i = 0; i < 3; ++i)
+        ds.insertRow(0);
+    QCOMPARE(ds.insertRow(9), -1);
+    QCOMPARE(ds.setItem(4, 1, u"x"_s), -1);
+    QCOMPARE(ds.setItem(1, 9, u"x"_s), -1);
+    QCOMPARE(ds.setItem(1, u"sdd_order"_s, u"abc"_s), -1);
+    QCOMPARE(ds.deleteRow(7), -1);
+    bool ok = true;
+    QCOMPARE(ds.item(0, 1, Buffer::Primary, false, &ok), QVariant());
+    QVERIFY(!ok);
+    QCOMPARE(ds.scrollToRow(0), 1);
+    QCOMPARE(ds.getRow(), 1);
+    QCOMPARE(ds.scrollToRow(9999999), 1);
+    QCOMPARE(ds.getRow(), 3);
+    QCOMPARE(ds.selectRow(2, true), 1);
+    QCOMPARE(ds.selectRow(0, false), 1);
+    QVERIFY(!ds.isSelected(2));
+    QCOMPARE(ds.selectRow(5, true), -1);
+    // Deleting the current row makes the next one current.
+    QCOMPARE(ds.deleteRow(0), 1);
+    QCOMPARE(ds.getRow(), 2);
+    QCOMPARE(ds.describe(u"evaluate('pagecount()',1)"_s), expressionsAvailable() ? u"1"_s : u"!"_s);
+}
+
+void TestDataStore::childAndDataObject()
+{
+    TestDatabase db;
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    QVERIFY(db.exec(u"INSERT INTO customer (cust_id, cust_name, cust_class) VALUES ('C0002', '乙供应', '供货商家')"_s));
+    QVERIFY(db.exec(u"INSERT INTO customer (cust_id, cust_name, cust_class) VALUES ('C0001', '甲供应', '供货商家')"_s));
+    QVERIFY(db.exec(u"INSERT INTO customer (cust_id, cust_name, cust_class) VALUES ('C0003', '丙客户', '销售客户')"_s));
+    Desk desk(db);
+    DataStore ds;
+    QCOMPARE(ds.create(headerSyntax), 1);
+    QVERIFY(!ds.getChild(u"sd_addr"_s));
+    DataStore *child = ds.getChild(u"SD_NAME"_s);
+    QVERIFY(child);
+    QCOMPARE(child->rowCount(), 0);   // no transaction yet
+    ds.setTransObject(&desk.trans);
+    child = ds.getChild(u"sd_name"_s);
+    QCOMPARE(child->rowCount(), 2);
+    QCOMPARE(child->transObject(), &desk.trans);
+    QCOMPARE(child->setRow(2), 1);
+    // By name in code-point order: 乙 (U+4E59) before 甲 (U+7532).
+    QCOMPARE(child->getItemString(child->getRow(), u"cust_id"_s), u"C0001"_s);
+    QCOMPARE(ds.setDataObject(u"no_such_object"_s), -1);
+}
+
+void TestDataStore::rowsCopyAsNewRows()
+{
+    DataStore a, b;
+    QCOMPARE(a.create(linesSyntax), 1);
+    QCOMPARE(b.create(linesSyntax), 1);
+    for (int i = 1; i <= 3; ++i)
+        a.setItem(a.insertRow(0), u"rpl_id"_s, u"R%1"_s.arg(i));
+    QCOMPARE(a.rowsCopy(1, a.rowCount(), Buffer::Primary, &b, 1, Buffer::Primary), 1);
+    QCOMPARE(b.rowCount(), 3);
+    QCOMPARE(b.getItemString(3, u"rpl_id"_s), u"R3"_s);
+    QCOMPARE(b.getItemStatus(1, 0), ItemStatus::NewModified);
+    QCOMPARE(a.rowsCopy(2, 2, Buffer::Primary, &b, 1, Buffer::Primary), 1);
+    QCOMPARE(b.getItemString(1, u"rpl_id"_s), u"R2"_s);
+    QCOMPARE(a.rowsCopy(5, 6, Buffer::Primary, &b, 1, Buffer::Primary), -1);
+}
+
+QTEST_GUILESS_MAIN(TestDataStore)
+#include "tst_datastore.moc"
