@@ -11,7 +11,34 @@
 // into a tree and then evaluated per row.
 //
 // Values are QVariants: QString for text, double or qlonglong for numbers, QDate, QDateTime
-// and bool; NULL is an invalid QVariant().
+// and bool; NULL is an invalid QVariant() (a typed null variant, as a database driver gives,
+// counts as NULL too).
+//
+// The language:
+// - Literals: "text" or 'text', with the tilde as escape character (~" ~' ~~, and ~t ~n ~r for
+//   tab, newline, carriage return); integers (qlonglong) and decimals (double); true, false.
+// - Names of columns and computed fields, resolved by the NameResolver given to parse().
+// - Operators, tightest first: not and unary minus; * /; + -; = <> < > <= >=; and; or. Keywords
+//   and function names in any letter case. `not a = b` therefore reads as `(not a) = b`; write
+//   `not (a = b)`.
+// - Comparison: texts by ordinary case-sensitive comparison, numbers numerically, dates by date.
+//   A number against a text compares numerically when the text reads as a number and as texts
+//   otherwise; a date against a "yyyy-mm-dd" text likewise.
+// - + adds numbers and concatenates when either side is a text; - * / need numbers; / gives a
+//   double, integer + - * stay integers.
+// - NULL: a comparison or arithmetic with NULL is NULL; not NULL is NULL; NULL and false is
+//   false, NULL or true is true, otherwise and/or with NULL is NULL.
+// - A condition (of if, and, or, not, isTrue) may be a bool or a number (non-zero is true).
+// - Functions: if(c, a, b) (a NULL condition takes b), isnull(x), isrownew(), trim(s) (blanks
+//   U+0020 at both ends), len(s), upper(s), lower(s), left(s, n), right(s, n),
+//   mid(s, start[, n]), pos(s, sub[, start]) (1-based characters, pos 0 when absent),
+//   string(x[, format]) (date formats of yyyy yy mm m dd d; number formats of 0 # , and .),
+//   number(s) and integer(x) (NULL for a text that is no number), today(), year(d), month(d),
+//   day(d), date(s) ("yyyy-mm-dd", NULL for any other text), relativedate(d, n),
+//   daysafter(d1, d2), page(), pagecount(), currentrow() and getrow() (both
+//   RowContext::currentRow()). A function with a NULL argument gives NULL, except isnull().
+// - Evaluation errors: a type mismatch ("abc" * 2), division by zero, a bad argument
+//   (left(s, -1)). The whole evaluation then gives NULL and counts as failed.
 namespace dw {
 
 // What an expression reads of the row it is evaluated on.
@@ -43,9 +70,13 @@ public:
     static std::shared_ptr<const Expression> parse(const QString &text, const NameResolver &resolve,
                                                    QString *error = nullptr);
 
-    // The value on one row. An evaluation error gives NULL and, when ok is given, *ok = false.
+    // The value on one row: for a condition a bool, for a number a qlonglong or double (so
+    // "if(isrownew(),0,1)" gives 0 or 1), and so on. An evaluation error gives NULL and, when ok
+    // is given, *ok = false (otherwise *ok = true).
     QVariant evaluate(const RowContext &context, bool *ok = nullptr) const;
-    // For find, filter and protect: NULL, a failed evaluation and anything but true are false.
+    // For find, filter and protect: true for a bool true and for a non-zero number (protect
+    // values such as "1" and "if(isnull(c),1,0)"); NULL, zero, a failed evaluation and anything
+    // else are false.
     bool isTrue(const RowContext &context) const;
 
     QString text() const { return m_text; }
