@@ -36,8 +36,11 @@ void renderPage(QPainter &painter, const PrintDocument &document, int page, doub
     painter.setClipRect(bodyPx);
     if (!dw::Colour::isSystem(def.color) && def.color != 16777215)
         painter.fillRect(bodyPx, Colors::fromNumber(def.color));
-    // Header and footer show the columns of the page's first row, as they do on the screen.
-    const int firstRow = pages.firstRowOf(page);
+    // Header and footer show the columns of the page's first row, as they do on the screen; a
+    // page without rows (the summary alone) shows the last row's.
+    int firstRow = pages.firstRowOf(page);
+    if (firstRow == 0)
+        firstRow = pages.rowCount();
     for (const PlacedBand &b : pages.bandsOn(page)) {
         const bool pageBand = b.band.band == Band::Header || b.band.band == Band::Footer;
         paintBand(painter, store, layout, b.band, pageBand ? firstRow : b.row,
