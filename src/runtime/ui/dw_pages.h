@@ -140,12 +140,15 @@ public:
         int m_previous;
     };
 
+    // Works the pages out again on next use: for changes the store does not signal (group
+    // breaks recomputed by groupCalc).
+    void invalidate();
+
 signals:
     // The pages changed: a repaint of the preview is due.
     void changed();
 
 private:
-    void invalidate();
     void onDefinitionChanged();
 
     dw::DataStore *m_store;

@@ -169,10 +169,16 @@ void DataWindowPreview::updateRulers()
 void DataWindowPreview::refresh()
 {
     m_pages.clear();
-    m_shownPage = std::clamp(m_shownPage, 1, m_document->pageCount());
+    const int count = m_document->pageCount();
+    m_shownPage = std::clamp(m_shownPage, 1, count);
     updateScrollBars();
     updateRulers();
     viewport()->update();
+    // New page breaks move the display as a scroll does (a content scale, other rows).
+    if (count != m_pageCount) {
+        m_pageCount = count;
+        emit scrollVertical(verticalScrollBar()->value());
+    }
 }
 
 void DataWindowPreview::resizeEvent(QResizeEvent *event)
@@ -214,10 +220,18 @@ void DataWindowPreview::showPage(int page)
         emit scrollVertical(before);
 }
 
+int DataWindowPreview::groupCalc()
+{
+    const int result = m_store->groupCalc();
+    m_document->invalidate();
+    return result;
+}
+
 int DataWindowPreview::scrollToRow(int row)
 {
     const int result = m_store->scrollToRow(row);
-    showPage(m_document->pageOfRow(m_store->getRow()));
+    // Past the last row the last page is shown, also when it holds only the summary.
+    showPage(row > m_store->rowCount() ? m_document->pageCount() : m_document->pageOfRow(m_store->getRow()));
     return result;
 }
 

@@ -33,7 +33,11 @@ public:
     // The page at the top of the view.
     int shownPage() const { return m_shownPage; }
 
-    // Scrolls to a row and makes it current (0: the first row, past the end: the last).
+    // Recomputes the group breaks of the store (DataStore::groupCalc) and the pages with them.
+    int groupCalc();
+
+    // Scrolls to a row and makes it current (0: the first row, past the end: the last row, and
+    // the last page is shown).
     int scrollToRow(int row);
     int scrollPriorPage();
     int scrollNextPage();
@@ -49,7 +53,8 @@ public:
     QString lastOutputFile() const { return m_lastOutputFile; }
 
 signals:
-    // After every vertical scroll of the view (the page moves included).
+    // After every vertical scroll of the view (the page moves included), and when new page
+    // breaks change the number of pages.
     void scrollVertical(int position);
     void rowFocusChanged(int row);
 
@@ -77,6 +82,7 @@ private:
     bool m_printerChosen = false;
     QString m_lastOutputFile;
     int m_shownPage = 1;
+    int m_pageCount = 0;           // as last shown
     bool m_moving = false;         // a scroll made by the control itself
     QHash<int, QImage> m_pages;    // page images in view, at the current zoom
     Ruler *m_top;
