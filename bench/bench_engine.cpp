@@ -142,10 +142,15 @@ struct BenchDb
     }
 };
 
-BenchDb &benchDb(int rows)
+std::map<int, std::unique_ptr<BenchDb>> &allDbs()
 {
     static std::map<int, std::unique_ptr<BenchDb>> dbs;
-    auto &slot = dbs[rows];
+    return dbs;
+}
+
+BenchDb &benchDb(int rows)
+{
+    auto &slot = allDbs()[rows];
     if (!slot)
         slot = std::make_unique<BenchDb>(rows);
     return *slot;
@@ -178,6 +183,13 @@ const QString &text(const QVariant &v)
 {
     static const QString empty;
     return v.typeId() == QMetaType::QString ? *static_cast<const QString *>(v.constData()) : empty;
+}
+
+void retrieveAll(dw::DataStore &ds, BenchDb &db)
+{
+    ds.create(rplregSyntax);
+    ds.setTransObject(&db.trans);
+    ds.retrieve();
 }
 
 // ---- retrieve ----
@@ -255,15 +267,33 @@ void BM_Retrieve_QSqlTableModel(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The same model with every value read out of it, so that it holds what a DataStore holds.
+void BM_Retrieve_QSqlTableModelData(benchmark::State &state)
+{
+    BenchDb &db = benchDb(int(state.range(0)));
+    for (auto _ : state) {
+        QSqlTableModel model(nullptr, db.trans.connection());
+        model.setTable(u"rplreg"_s);
+        model.select();
+        while (model.canFetchMore())
+            model.fetchMore();
+        for (int r = 0; r < model.rowCount(); ++r) {
+            for (int c = 0; c < Columns; ++c) {
+                QVariant v = model.data(model.index(r, c));
+                benchmark::DoNotOptimize(v);
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 // ---- sort ----
 
 void BM_Sort_DataStore(benchmark::State &state)
 {
     BenchDb &db = benchDb(int(state.range(0)));
     dw::DataStore ds;
-    ds.create(rplregSyntax);
-    ds.setTransObject(&db.trans);
-    ds.retrieve();
+    retrieveAll(ds, db);
     for (auto _ : state) {
         state.PauseTiming();
         ds.setSort(u"rpl_id A"_s);
@@ -296,9 +326,7 @@ void BM_Find_DataStore(benchmark::State &state)
 {
     BenchDb &db = benchDb(int(state.range(0)));
     dw::DataStore ds;
-    ds.create(rplregSyntax);
-    ds.setTransObject(&db.trans);
-    ds.retrieve();
+    retrieveAll(ds, db);
     const QString expression = findExpression();
     for (auto _ : state) {
         const int row = ds.find(expression, 1, ds.rowCount());
@@ -334,9 +362,7 @@ void BM_Filter_DataStore(benchmark::State &state)
 {
     BenchDb &db = benchDb(int(state.range(0)));
     dw::DataStore ds;
-    ds.create(rplregSyntax);
-    ds.setTransObject(&db.trans);
-    ds.retrieve();
+    retrieveAll(ds, db);
     const QString expression = u"rpl_status = "_s + dw::quoted(waiting);
     for (auto _ : state) {
         state.PauseTiming();
@@ -382,9 +408,7 @@ void BM_Update_DataStore(benchmark::State &state)
 {
     BenchDb &db = benchDb(int(state.range(0)));
     dw::DataStore ds;
-    ds.create(rplregSyntax);
-    ds.setTransObject(&db.trans);
-    ds.retrieve();
+    retrieveAll(ds, db);
     const int step = ds.rowCount() / UpdatedRows;
     int round = 0;
     for (auto _ : state) {
@@ -443,6 +467,7 @@ BENCHMARK(BM_Retrieve_DataStore)->Apply(sizes);
 BENCHMARK(BM_Retrieve_RawQuery)->Apply(sizes);
 BENCHMARK(BM_Retrieve_VariantRows)->Apply(sizes);
 BENCHMARK(BM_Retrieve_QSqlTableModel)->Apply(sizes);
+BENCHMARK(BM_Retrieve_QSqlTableModelData)->Apply(sizes);
 BENCHMARK(BM_Sort_DataStore)->Apply(sizes);
 BENCHMARK(BM_Sort_Baseline)->Apply(sizes);
 BENCHMARK(BM_Find_DataStore)->Apply(sizes);
@@ -460,5 +485,7 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The connections close while the application and its SQL drivers still exist.
+    allDbs().clear();
     return 0;
 }

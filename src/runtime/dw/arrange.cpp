@@ -123,6 +123,7 @@ bool DataStore::applyFilter(Rows &all)
         return true;
     }
     int shown = 0;
+    m_primary.reserve(all.size());
     for (Row &r : all) {
         const RowScope scope(*this, &r, shown + 1);
         if (e->isTrue(scope)) {
@@ -143,10 +144,15 @@ int DataStore::filter()
         return -1;
     // Every row back in its place among all rows, then split by the criteria.
     Rows all;
-    all.reserve(m_primary.size() + m_filter.size());
-    std::merge(std::make_move_iterator(m_primary.begin()), std::make_move_iterator(m_primary.end()),
+    if (m_filter.empty()) {
+        all = std::move(m_primary);
+        m_primary = Rows();
+    } else {
+        all.reserve(m_primary.size() + m_filter.size());
+        std::merge(std::make_move_iterator(m_primary.begin()), std::make_move_iterator(m_primary.end()),
                std::make_move_iterator(m_filter.begin()), std::make_move_iterator(m_filter.end()),
-               std::back_inserter(all), [](const Row &a, const Row &b) { return a.order < b.order; });
+                   std::back_inserter(all), [](const Row &a, const Row &b) { return a.order < b.order; });
+    }
     applyFilter(all);
     setCurrent(m_primary.empty() ? 0 : std::clamp(m_current, 1, rowCount()));
     emit rowsChanged();
@@ -169,16 +175,51 @@ bool DataStore::applySort()
         return false;
     if (keys.isEmpty() || m_primary.size() < 2)
         return true;
+    // The sort values are gathered once: texts as views of their characters (no reference
+    // counting, one memory access per comparison), other values by address.
+    struct Column
+    {
+        SortKey key;
+        ColumnType type;
+        std::vector<QStringView> texts;
+        std::vector<quint8> nulls;
+        std::vector<const QVariant *> values;
+    };
+    std::vector<Column> columns;
+    for (const SortKey &k : std::as_const(keys)) {
+        Column c{k, m_def.table.columns[k.column].type, {}, {}, {}};
+        if (c.type == ColumnType::Char) {
+            c.texts.reserve(m_primary.size());
+            c.nulls.reserve(m_primary.size());
+            for (const Row &r : m_primary) {
+                const QVariant &v = r.values.at(k.column);
+                const bool null = v.typeId() != QMetaType::QString;
+                c.nulls.push_back(null);
+                c.texts.push_back(null ? QStringView() : QStringView(*static_cast<const QString *>(v.constData())));
+            }
+        } else {
+            c.values.reserve(m_primary.size());
+            for (const Row &r : m_primary)
+                c.values.push_back(&r.values.at(k.column));
+        }
+        columns.push_back(std::move(c));
+    }
     std::vector<int> index(m_primary.size());
     std::iota(index.begin(), index.end(), 0);
-    const Rows &rows = m_primary;
-    const auto &columns = m_def.table.columns;
     std::stable_sort(index.begin(), index.end(), [&](int a, int b) {
-        for (const SortKey &k : keys) {
-            const int c = compareValues(rows[std::size_t(a)].values.at(k.column),
-                                        rows[std::size_t(b)].values.at(k.column), columns[k.column].type);
-            if (c != 0)
-                return k.descending ? c > 0 : c < 0;
+        const auto x = std::size_t(a), y = std::size_t(b);
+        for (const Column &c : columns) {
+            int order;
+            if (c.type == ColumnType::Char) {
+                if (c.nulls[x] || c.nulls[y])
+                    order = c.nulls[x] == c.nulls[y] ? 0 : (c.nulls[x] ? -1 : 1);
+                else
+                    order = c.texts[x].compare(c.texts[y]);
+            } else {
+                order = compareValues(*c.values[x], *c.values[y], c.type);
+            }
+            if (order != 0)
+                return c.key.descending ? order > 0 : order < 0;
         }
         return false;
     });

@@ -190,8 +190,7 @@ int DataStore::create(const QString &syntax, QString *error)
     m_def = def;
     m_expressions.clear();
     m_groupStarts.clear();
-    m_resetPending = false;
-    m_trans = nullptr;
+    setTransObject(nullptr);
     buildChildren();
     emit definitionChanged();
     emit rowsChanged();
@@ -234,9 +233,11 @@ void DataStore::buildChildren()
 
 void DataStore::retrieveChildren()
 {
-    // The children's reads do not change the result the scripts see on the transaction.
-    if (!m_trans)
+    // Read once per transaction binding; the children's reads do not change the result the
+    // scripts see on the transaction.
+    if (!m_trans || m_childrenRead || m_children.isEmpty())
         return;
+    m_childrenRead = true;
     const int code = m_trans->sqlCode();
     const QString text = m_trans->sqlErrText();
     const QString dbCode = m_trans->sqlDbCode();
@@ -407,6 +408,7 @@ void DataStore::setTransObject(Transaction *transaction)
         disconnect(m_trans, nullptr, this, nullptr);
     m_trans = transaction;
     m_resetPending = false;
+    m_childrenRead = false;
     if (m_trans) {
         connect(m_trans, &Transaction::committed, this, &DataStore::onCommitted);
         connect(m_trans, &Transaction::rolledBack, this, &DataStore::onRolledBack);

@@ -95,6 +95,9 @@ public:
     // writes are final: at once under automatic commit (the update then runs as one
     // transaction of its own), else when the transaction commits; a rollback keeps every
     // change pending. Without resetFlags the caller calls resetUpdate() after its COMMIT.
+    // Inside one open transaction call it once per store: until the COMMIT the rows it wrote
+    // still count as changed, and writing them again would meet them as changed by another.
+    // An UPDATE or DELETE that touches no row fails as a conflict (DbError code -3).
     int update(bool acceptText = true, bool resetFlags = true);
     // Marks every row not modified and forgets the deleted rows.
     int resetUpdate();
@@ -234,6 +237,7 @@ private:
     int m_current = 0;
     qint64 m_lastOrder = 0;                     // order of the last row appended
     QHash<QString, DataStore *> m_children;    // by lower-case column name
+    bool m_childrenRead = false;               // the children were read through m_trans
     QList<QList<int>> m_groupStarts;
     bool m_resetPending = false;
 

@@ -92,6 +92,8 @@ class TestDataStore : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void init();
+    void cleanup();
     void retrieveValues();
     void retrieveErrors();
     void status_data();
@@ -113,7 +115,12 @@ private slots:
     void rowsCopyAsNewRows();
 
 private:
-    void seedOrders(const TestDatabase &db);
+    bool seedOrders(const TestDatabase &db);
+    // A store of the definition, bound to the desk's transaction.
+    void open(DataStore &ds, const QString &syntax);
+
+    std::unique_ptr<TestDatabase> m_db;   // fresh for every test, with two orders
+    std::unique_ptr<Desk> m_desk;
 };
 
 void TestDataStore::initTestCase()
@@ -129,28 +136,45 @@ void TestDataStore::initTestCase()
     });
 }
 
-void TestDataStore::seedOrders(const TestDatabase &db)
+void TestDataStore::init()
 {
-    QVERIFY(db.exec(u"INSERT INTO sendw (sd_id, sd_name, sd_addr, sd_date, sd_status) VALUES (?, ?, ?, ?, ?)"_s,
-                    {u"00001"_s, u"华东供应商"_s, u"上海"_s, QDate(2024, 3, 5), u"等待处理"_s}));
-    QVERIFY(db.exec(u"INSERT INTO sendw (sd_id, sd_name, sd_addr, sd_date, sd_status) VALUES (?, ?, ?, ?, ?)"_s,
-                    {u"00002"_s, u"北方'商~行\""_s, QVariant(QMetaType::fromType<QString>()), QDate(2024, 1, 2),
-                     u"已经发货"_s}));
+    m_db = std::make_unique<TestDatabase>();
+    QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
+    QVERIFY(seedOrders(*m_db));
+    m_desk = std::make_unique<Desk>(*m_db);
+    QCOMPARE(m_desk->trans.sqlCode(), 0);
+}
+
+void TestDataStore::cleanup()
+{
+    m_desk.reset();
+    m_db.reset();
+}
+
+void TestDataStore::open(DataStore &ds, const QString &syntax)
+{
+    QCOMPARE(ds.create(syntax), 1);
+    ds.setTransObject(&m_desk->trans);
+}
+
+bool TestDataStore::seedOrders(const TestDatabase &db)
+{
+    const QString header = u"INSERT INTO sendw (sd_id, sd_name, sd_addr, sd_date, sd_status) VALUES (?, ?, ?, ?, ?)"_s;
+    bool ok = db.exec(header, {u"00001"_s, u"华东供应商"_s, u"上海"_s, QDate(2024, 3, 5), u"等待处理"_s})
+        && db.exec(header, {u"00002"_s, u"北方'商~行\""_s, QVariant(QMetaType::fromType<QString>()),
+                            QDate(2024, 1, 2), u"已经发货"_s});
     for (int i = 1; i <= 5; ++i) {
-        QVERIFY(db.exec(u"INSERT INTO sendw_detail (sd_id, sdd_order, sdd_rmk, rpl_id) VALUES (?, ?, ?, ?)"_s,
-                        {u"00001"_s, i, u"备注%1"_s.arg(i), u"R000000%1"_s.arg(i)}));
+        ok = ok && db.exec(u"INSERT INTO sendw_detail (sd_id, sdd_order, sdd_rmk, rpl_id) VALUES (?, ?, ?, ?)"_s,
+                           {u"00001"_s, i, u"备注%1"_s.arg(i), u"R000000%1"_s.arg(i)});
     }
+    return ok;
 }
 
 void TestDataStore::retrieveValues()
 {
-    TestDatabase db;
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
-    seedOrders(db);
-    Desk desk(db);
+    Desk &desk = *m_desk;
     DataStore ds;
-    QCOMPARE(ds.create(headerSyntax), 1);
-    ds.setTransObject(&desk.trans);
+    open(ds, headerSyntax);
     QCOMPARE(ds.retrieve({u"*"_s}), 2);
     QCOMPARE(ds.getRow(), 1);
     const int row = ds.item(1, u"sd_id"_s).toString() == u"00002"_s ? 1 : 2;
@@ -170,17 +194,14 @@ void TestDataStore::retrieveValues()
     QCOMPARE(ds.getRow(), 0);
 
     DataStore lines;
-    QCOMPARE(lines.create(linesSyntax), 1);
-    lines.setTransObject(&desk.trans);
+    open(lines, linesSyntax);
     QCOMPARE(lines.retrieve({u"00001"_s}), 5);
     QCOMPARE(lines.item(3, u"sdd_order"_s), QVariant(qlonglong(3)));
 }
 
 void TestDataStore::retrieveErrors()
 {
-    TestDatabase db;
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
-    Desk desk(db);
+    Desk &desk = *m_desk;
     DataStore ds;
     QCOMPARE(ds.create(headerSyntax), 1);
     QList<DbError> reported;
@@ -226,13 +247,8 @@ void TestDataStore::status()
     QFETCH(QString, steps);
     QFETCH(int, rowStatus);
     QFETCH(int, addrStatus);
-    TestDatabase db;
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
-    seedOrders(db);
-    Desk desk(db);
     DataStore ds;
-    QCOMPARE(ds.create(headerSyntax), 1);
-    ds.setTransObject(&desk.trans);
+    open(ds, headerSyntax);
     int row = 0;
     for (const QChar step : steps) {
         switch (step.unicode()) {
@@ -251,13 +267,9 @@ void TestDataStore::status()
 
 void TestDataStore::updateStatements()
 {
-    TestDatabase db;
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
-    seedOrders(db);
-    Desk desk(db);
+    const TestDatabase &db = *m_db;
     DataStore ds;
-    QCOMPARE(ds.create(headerSyntax), 1);
-    ds.setTransObject(&desk.trans);
+    open(ds, headerSyntax);
     QCOMPARE(ds.retrieve({u"*"_s}), 2);
     ds.setSort(u"sd_id A"_s);
     ds.sort();
@@ -290,13 +302,9 @@ void TestDataStore::updateStatements()
 
 void TestDataStore::updateWhereKeepsOthersChanges()
 {
-    TestDatabase db;
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
-    seedOrders(db);
-    Desk desk(db);
+    const TestDatabase &db = *m_db;
     DataStore ds;
-    QCOMPARE(ds.create(headerSyntax), 1);
-    ds.setTransObject(&desk.trans);
+    open(ds, headerSyntax);
     QCOMPARE(ds.retrieve({u"00001"_s}), 1);
     // Another desk changes a column this one leaves alone: no conflict, both changes stay.
     QVERIFY(db.exec(u"UPDATE sendw SET sd_status = '已经发货' WHERE sd_id = '00001'"_s));
@@ -316,10 +324,9 @@ void TestDataStore::conflictBetweenDesks_data()
 void TestDataStore::conflictBetweenDesks()
 {
     QFETCH(bool, secondDeletes);
-    TestDatabase db;
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
-    seedOrders(db);
-    Desk deskA(db), deskB(db);
+    const TestDatabase &db = *m_db;
+    Desk &deskA = *m_desk;
+    Desk deskB(db);
     DataStore a, b;
     for (auto [ds, desk] : {std::pair{&a, &deskA}, std::pair{&b, &deskB}}) {
         QCOMPARE(ds->create(headerSyntax), 1);
@@ -353,10 +360,8 @@ void TestDataStore::conflictBetweenDesks()
 
 void TestDataStore::retryAfterRollback()
 {
-    TestDatabase db;
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
-    seedOrders(db);
-    Desk desk(db);
+    const TestDatabase &db = *m_db;
+    Desk &desk = *m_desk;
     DataStore header, lines;
     QCOMPARE(header.create(headerSyntax), 1);
     QCOMPARE(lines.create(linesSyntax), 1);
@@ -399,13 +404,10 @@ void TestDataStore::retryAfterRollback()
 
 void TestDataStore::explicitResetAfterCommit()
 {
-    TestDatabase db;
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
-    seedOrders(db);
-    Desk desk(db);
+    const TestDatabase &db = *m_db;
+    Desk &desk = *m_desk;
     DataStore ds;
-    QCOMPARE(ds.create(headerSyntax), 1);
-    ds.setTransObject(&desk.trans);
+    open(ds, headerSyntax);
     QCOMPARE(ds.retrieve({u"00001"_s}), 1);
     QCOMPARE(ds.setItem(1, u"sd_addr"_s, u"北京"_s), 1);
     desk.trans.setAutoCommit(false);
@@ -420,13 +422,9 @@ void TestDataStore::explicitResetAfterCommit()
 
 void TestDataStore::renumberedKeys()
 {
-    TestDatabase db;
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
-    seedOrders(db);
-    Desk desk(db);
+    const TestDatabase &db = *m_db;
     DataStore lines;
-    QCOMPARE(lines.create(linesSyntax), 1);
-    lines.setTransObject(&desk.trans);
+    open(lines, linesSyntax);
     QCOMPARE(lines.retrieve({u"00001"_s}), 5);
     // Lines 2 and 4 go, a new line is added; the rest is numbered 1..n as shown.
     QCOMPARE(lines.deleteRow(4), 1);
@@ -451,14 +449,10 @@ void TestDataStore::filterAndSortAcrossRetrieve()
 {
     if (!expressionsAvailable())
         QSKIP("the expression evaluator is not available in this build");
-    TestDatabase db;
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
-    seedOrders(db);
+    const TestDatabase &db = *m_db;
     QVERIFY(db.exec(u"INSERT INTO sendw (sd_id, sd_status) VALUES ('00003', '等待处理')"_s));
-    Desk desk(db);
     DataStore ds;
-    QCOMPARE(ds.create(headerSyntax), 1);
-    ds.setTransObject(&desk.trans);
+    open(ds, headerSyntax);
     QCOMPARE(ds.setFilter(u"sd_status = '等待处理'"_s), 1);
     QCOMPARE(ds.setSort(u"sd_id D"_s), 1);
     QCOMPARE(ds.setFilter(u"sd_status = "_s), -1);   // malformed: refused, the old one stays
@@ -500,13 +494,8 @@ void TestDataStore::findWithQuotedText()
         QSKIP("the expression evaluator is not available in this build");
     QFETCH(QString, text);
     QFETCH(int, row);
-    TestDatabase db;
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
-    seedOrders(db);
-    Desk desk(db);
     DataStore ds;
-    QCOMPARE(ds.create(headerSyntax), 1);
-    ds.setTransObject(&desk.trans);
+    open(ds, headerSyntax);
     ds.setSort(u"sd_id"_s);
     QCOMPARE(ds.retrieve({u"*"_s}), 2);
     const QString q = quoted(text);
@@ -533,14 +522,10 @@ void TestDataStore::protectPerRow()
 
 void TestDataStore::fullStateRoundTrip()
 {
-    TestDatabase db;
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
-    seedOrders(db);
+    const TestDatabase &db = *m_db;
     QVERIFY(db.exec(u"INSERT INTO customer (cust_id, cust_name, cust_class) VALUES ('C0001', '甲供应', '供货商家')"_s));
-    Desk desk(db);
     DataStore ds;
-    QCOMPARE(ds.create(headerSyntax), 1);
-    ds.setTransObject(&desk.trans);
+    open(ds, headerSyntax);
     QCOMPARE(ds.retrieve({u"*"_s}), 2);
     QCOMPARE(ds.setItem(1, u"sd_addr"_s, u"改过"_s), 1);
     QCOMPARE(ds.deleteRow(2), 1);
@@ -609,12 +594,11 @@ void TestDataStore::rowsOutOfRange()
 
 void TestDataStore::childAndDataObject()
 {
-    TestDatabase db;
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    const TestDatabase &db = *m_db;
     QVERIFY(db.exec(u"INSERT INTO customer (cust_id, cust_name, cust_class) VALUES ('C0002', '乙供应', '供货商家')"_s));
     QVERIFY(db.exec(u"INSERT INTO customer (cust_id, cust_name, cust_class) VALUES ('C0001', '甲供应', '供货商家')"_s));
     QVERIFY(db.exec(u"INSERT INTO customer (cust_id, cust_name, cust_class) VALUES ('C0003', '丙客户', '销售客户')"_s));
-    Desk desk(db);
+    Desk &desk = *m_desk;
     DataStore ds;
     QCOMPARE(ds.create(headerSyntax), 1);
     QVERIFY(!ds.getChild(u"sd_addr"_s));

@@ -68,6 +68,7 @@ private slots:
     void syntaxRoundTrip();
     void createErrors_data();
     void createErrors();
+    void groupsAndPages();
 };
 
 void TestDefinition::panelWithoutRows()
@@ -211,6 +212,26 @@ void TestDefinition::createErrors()
     QCOMPARE(ds.create(syntax, &error), -1);
     QVERIFY(!error.isEmpty());
     QCOMPARE(ds.definition().objects.size(), 3);
+}
+
+void TestDefinition::groupsAndPages()
+{
+    DataStore ds;
+    QVERIFY(ds.create(gridSyntax) == 1);
+    for (const QString &id : {u"a"_s, u"a"_s, u"b"_s, u"a"_s})
+        QCOMPARE(ds.setItem(ds.insertRow(0), u"sd_id"_s, id), 1);
+    QCOMPARE(ds.groupCalc(), 1);
+    QCOMPARE(ds.groupStarts(1), (QList<int>{1, 3, 4}));
+    QCOMPARE(ds.setSort(u"sd_id A"_s), 1);
+    QCOMPARE(ds.sort(), 1);
+    QCOMPARE(ds.groupCalc(), 1);
+    QCOMPARE(ds.groupStarts(1), (QList<int>{1, 4}));
+    QVERIFY(ds.groupStarts(2).isEmpty());
+
+    // page() and pagecount() are answered by the print path.
+    ds.setPageFunctions({[](int row) { return (row + 1) / 2; }, [] { return 2; }});
+    QCOMPARE(ds.describe(u"evaluate('page()',3) evaluate('pagecount()', 1)"_s), u"2\n2"_s);
+    QCOMPARE(ds.describe(u"evaluate('page(',1)"_s), u"!"_s);
 }
 
 QTEST_GUILESS_MAIN(TestDefinition)
