@@ -3,9 +3,8 @@
 #include "runtime/ui/message.h"
 #include "runtime/ui/window.h"
 
-#if __has_include("printing/w_print_setup.h")
+#ifdef QURDEX_HAVE_PRINT_SETUP
 #include "printing/w_print_setup.h"
-#define QURDEX_HAVE_PRINT_SETUP 1
 #endif
 
 using namespace Qt::StringLiterals;
