@@ -19,8 +19,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -123,12 +125,13 @@ bool TestPrintPreview::preview(DataWindowControl &caller, const std::function<vo
 {
     bool ran = false;
     WindowManager::instance().driveNextResponse([&](Window *w) {
-        auto *p = qobject_cast<w_dw_print_preview *>(w);
+        QPointer<w_dw_print_preview> p = qobject_cast<w_dw_print_preview *>(w);
         ran = p != nullptr;
         if (p) {
             Ui::settle();
             drive(p);
-            if (!p->isClosing())
+            // A window that closed is gone once the events have run.
+            if (p && !p->isClosing())
                 Ui::click(p->cb_exit);
         }
     });
@@ -233,16 +236,17 @@ void TestPrintPreview::printClosesAndReturnsTrue()
     QString file;
     const bool printed = preview(caller, [&](w_dw_print_preview *w) {
         Ui::click(w->cb_option);
+        QPointer<w_dw_print_preview> window = w;
         Ui::click(w->cb_print);
-        QVERIFY(w->isClosing());
-        QVERIFY(w->ib_printed);
-        file = w->dw_print->lastOutputFile();
+        QVERIFY(!window);
     });
     QVERIFY(printed);
     QCOMPARE(message.print_done, qint16(1));
-    QVERIFY(QFileInfo::exists(file));
+    // The message names the file the printout went to.
     QCOMPARE(Ui::boxes().size(), 1);
-    QVERIFY(Ui::lastBoxText().contains(QDir::toNativeSeparators(file)));
+    file = Ui::lastBoxText().section(u'\n', 1);
+    QVERIFY(file.startsWith(QDir::toNativeSeparators(m_dir.path())));
+    QVERIFY(QFileInfo::exists(file));
 }
 
 void TestPrintPreview::failedPrintIsNotPrinted()
@@ -306,6 +310,7 @@ void TestPrintPreview::allPagesClearsCurrentPageRange()
     DataWindowControl caller;
     makeCaller(caller);
     m_answers = { u"3&&1"_s, u"1&0&1"_s };
+    QString file;
     preview(caller, [&](w_dw_print_preview *w) {
         Ui::click(w->cb_next);
         Ui::click(w->cb_option);
@@ -316,13 +321,12 @@ void TestPrintPreview::allPagesClearsCurrentPageRange()
         Ui::click(w->cb_option);
         QCOMPARE(copyAttr(w, u"datawindow.print.page.range"_s), u""_s);
         Ui::click(w->cb_print);
-        QCOMPARE(Ui::boxes().size(), 1);
     });
+    file = Ui::lastBoxText().section(u'\n', 1);
     // All three pages were printed.
-    const QFileInfoList files = QDir(m_dir.path()).entryInfoList({ u"*.pdf"_s }, QDir::Files, QDir::Time);
-    QVERIFY(!files.isEmpty());
-    QPrinter probe;
-    Q_UNUSED(probe);
+    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    QCOMPARE(printfixture::pdfPages(file).size(), 3);
 }
 
 void TestPrintPreview::staleAnswerIgnored()

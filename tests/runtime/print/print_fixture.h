@@ -5,7 +5,9 @@
 // and a 1 cm footer with the page number. The body holds 24.7 cm: 49 rows at full scale.
 #include "runtime/dw/datastore.h"
 
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 
 namespace printfixture {
 
@@ -53,6 +55,23 @@ inline void fillRows(dw::DataStore &store, int rows, int perGroup = 10)
         store.setItem(r, 2, QStringLiteral("项目R%1").arg(i, 3, 10, QLatin1Char('0')));
         store.setItem(r, 3, QStringLiteral("G%1").arg((i - 1) / perGroup + 1));
     }
+}
+
+// The text of each page of a PDF file. The CJK font's glyphs of 目 and 页 double as radicals,
+// and pdftotext reads them back as those; they are put back here.
+inline QStringList pdfPages(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), file, QStringLiteral("-") });
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    QString text = QString::fromUtf8(p.readAllStandardOutput());
+    text.replace(QChar(0x2F6C), QChar(0x76EE));
+    text.replace(QChar(0x2EDA), QChar(0x9875));
+    QStringList pages = text.split(u'\f');
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
 }
 
 } // namespace printfixture

@@ -20,23 +20,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The text of each page of a PDF file. The CJK font's glyphs of 目 and 页 double as radicals,
-// and pdftotext reads them back as those; they are put back here.
-QStringList pdfPages(const QString &file)
-{
-    QProcess p;
-    p.start(u"pdftotext"_s, { u"-layout"_s, file, u"-"_s });
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    QString text = QString::fromUtf8(p.readAllStandardOutput());
-    text.replace(QChar(0x2F6C), u'目');
-    text.replace(QChar(0x2EDA), u'页');
-    QStringList pages = text.split(u'\f');
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
-}
-
 // The item ids of the rows ("12    项目R012 …") in the order they stand in a text. (Only the
 // id is read: pdftotext loses the digits that follow a Latin letter in this font.)
 QStringList itemsIn(const QString &text)
@@ -120,7 +103,7 @@ void TestPrintPdf::listOnPdf()
     QVERIFY2(result.ok, qPrintable(result.error));
     QCOMPARE(result.sheets, 3);
 
-    const QStringList pages = pdfPages(file);
+    const QStringList pages = printfixture::pdfPages(file);
     QCOMPARE(pages.size(), 3);
     for (int i = 0; i < pages.size(); ++i) {
         QVERIFY2(pages[i].contains(u"返修品清单"_s), qPrintable(pages[i]));
@@ -161,7 +144,7 @@ void TestPrintPdf::copiesAndRange()
     printer.setOutputFileName(file);
     const dwui::PrintResult result = dwui::printDocument(printer, document, copies, range);
     QVERIFY2(result.ok, qPrintable(result.error));
-    const QStringList pages = pdfPages(file);
+    const QStringList pages = printfixture::pdfPages(file);
     QCOMPARE(pages.size(), printed.size());
     for (int i = 0; i < printed.size(); ++i)
         QVERIFY2(pages[i].contains(u"第%1页 共3页"_s.arg(printed[i])), qPrintable(pages[i]));
@@ -217,7 +200,7 @@ void TestPrintPdf::previewFallsBackToPdf()
     QCOMPARE(Ui::boxes().size(), 1);
     QCOMPARE(Ui::boxes().first().title, u"提示"_s);
     QVERIFY(Ui::lastBoxText().contains(QDir::toNativeSeparators(file)));
-    QCOMPARE(pdfPages(file).size(), 2);
+    QCOMPARE(printfixture::pdfPages(file).size(), 2);
     // A second printout gets a file of its own.
     QCOMPARE(preview.print(), 1);
     QVERIFY(preview.lastOutputFile() != file);
@@ -237,7 +220,7 @@ void TestPrintPdf::previewPrintsToChosenPrinter()
     QCOMPARE(preview.print(), 1);
     QCOMPARE(preview.lastOutputFile(), file);
     QVERIFY(Ui::boxes().isEmpty());
-    QCOMPARE(itemsIn(pdfPages(file).join(u'\n')), expectedItems(100, { 3, 60 }));
+    QCOMPARE(itemsIn(printfixture::pdfPages(file).join(u'\n')), expectedItems(100, { 3, 60 }));
 }
 
 void TestPrintPdf::previewRefusesRangeWithoutPages()
