@@ -3,9 +3,7 @@
 #include "runtime/ui/message.h"
 #include "runtime/ui/window.h"
 
-#ifdef QURDEX_HAVE_PRINT_SETUP
 #include "printing/w_print_setup.h"
-#endif
 
 using namespace Qt::StringLiterals;
 
@@ -49,11 +47,7 @@ std::optional<PrintOptions> wf_run_print_setup()
     if (runner()) {
         runner()();
     } else {
-#ifdef QURDEX_HAVE_PRINT_SETUP
         WindowManager::instance().open<w_print_setup>();
-#else
-        message.number_arg = -1;
-#endif
     }
     if (message.number_arg == -1)
         return std::nullopt;

@@ -6,6 +6,7 @@
 #include "printing/gf_dw_printpreview.h"
 #include "printing/print_options.h"
 #include "printing/w_dw_print_preview.h"
+#include "printing/w_print_setup.h"
 #include "printing/w_dw_print_preview_popup.h"
 #include "runtime/ui/datawindow_control.h"
 #include "runtime/ui/dw_preview.h"
@@ -74,6 +75,7 @@ private slots:
     void failedPrintIsNotPrinted();
     void printOptions_data();
     void printOptions();
+    void optionsThroughTheDialog();
     void allPagesClearsCurrentPageRange();
     void staleAnswerIgnored();
     void previewZoom_data();
@@ -84,6 +86,7 @@ private slots:
     void popupLayout();
 
 private:
+    void useScriptedDialog();
     // Opens the modal preview on the caller, runs `drive` in it and closes it with the exit
     // button if `drive` left it open; the result of gf_dw_printpreview.
     bool preview(DataWindowControl &caller, const std::function<void(w_dw_print_preview *)> &drive);
@@ -95,6 +98,11 @@ void TestPrintPreview::initTestCase()
 {
     Fonts::installForApplication();
     QVERIFY(m_dir.isValid());
+    useScriptedDialog();
+}
+
+void TestPrintPreview::useScriptedDialog()
+{
     // The options dialog answers through `message` as the real one does: a text answer, "-1"
     // for a cancel, "" for a close through the close box (no answer at all).
     setPrintSetupRunner([this] {
@@ -303,6 +311,34 @@ void TestPrintPreview::printOptions()
         QCOMPARE(copyAttr(w, u"datawindow.print.copies"_s), copiesOnCopy);
         QCOMPARE(copyAttr(w, u"datawindow.print.page.range"_s), rangeOnCopy);
     });
+}
+
+void TestPrintPreview::optionsThroughTheDialog()
+{
+    // The options button opens the real print options dialog over the preview.
+    setPrintSetupRunner({});
+    DataWindowControl caller;
+    makeCaller(caller);
+    preview(caller, [&](w_dw_print_preview *w) {
+        bool dialogShown = false;
+        WindowManager::instance().driveNextResponse([&](Window *d) {
+            auto *setup = qobject_cast<w_print_setup *>(d);
+            dialogShown = setup != nullptr;
+            if (!setup)
+                return;
+            Ui::click(setup->rb_range);
+            Ui::type(setup->sle_page_range, u"2-3"_s);
+            Ui::type(setup->em_copy, u"2"_s);
+            Ui::click(setup->cb_1);
+        });
+        Ui::click(w->cb_option);
+        QVERIFY(dialogShown);
+        QCOMPARE(w->ii_print_mode, qint16(2));
+        QCOMPARE(w->is_print_range, u"2-3"_s);
+        QCOMPARE(w->ii_print_copies, qint16(2));
+        QCOMPARE(copyAttr(w, u"datawindow.print.copies"_s), u"2"_s);
+    });
+    useScriptedDialog();
 }
 
 void TestPrintPreview::allPagesClearsCurrentPageRange()

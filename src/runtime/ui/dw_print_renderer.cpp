@@ -1,5 +1,7 @@
 #include "runtime/ui/dw_print_renderer.h"
 
+#include "runtime/ui/page_range.h"
+
 #include "runtime/dw/datastore.h"
 #include "runtime/ui/dw_painter.h"
 #include "runtime/ui/fonts.h"
@@ -69,25 +71,6 @@ QImage renderPageImage(const PrintDocument &document, int page, double dpi, qrea
     return image;
 }
 
-namespace {
-// A page number of a range: digits only. Numbers too long for an int are past every page.
-bool pageNumber(QStringView text, qint64 *value)
-{
-    text = text.trimmed();
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    if (text.size() > 12) {
-        *value = std::numeric_limits<int>::max();
-        return true;
-    }
-    *value = text.toLongLong();
-    return true;
-}
-} // namespace
 
 bool parsePageRange(const QString &text, int pageCount, QList<int> *pages)
 {
@@ -97,31 +80,10 @@ bool parsePageRange(const QString &text, int pageCount, QList<int> *pages)
             pages->append(p);
         return true;
     }
-    std::vector<bool> chosen(std::size_t(std::max(0, pageCount)) + 1, false);
-    bool any = false;
-    for (QStringView part : QStringView(text).split(u',')) {
-        if (part.trimmed().isEmpty())
-            continue;
-        qint64 from = 0;
-        qint64 to = 0;
-        const qsizetype dash = part.indexOf(u'-');
-        if (dash < 0) {
-            if (!pageNumber(part, &from))
-                return false;
-            to = from;
-        } else if (!pageNumber(part.left(dash), &from) || !pageNumber(part.mid(dash + 1), &to) || to < from) {
-            return false;
-        }
-        any = true;
-        for (qint64 p = std::max<qint64>(from, 1); p <= std::min<qint64>(to, pageCount); ++p)
-            chosen[std::size_t(p)] = true;
-    }
-    if (!any)
+    const PageRange range = PageRange::parse(text);
+    if (!range.isValid())
         return false;
-    for (int p = 1; p <= pageCount; ++p) {
-        if (chosen[std::size_t(p)])
-            pages->append(p);
-    }
+    *pages = range.pages(pageCount);
     return true;
 }
 

@@ -25,10 +25,10 @@ void renderPage(QPainter &painter, const PrintDocument &document, int page, doub
 // it sharp on a high-resolution screen.
 QImage renderPageImage(const PrintDocument &document, int page, double dpi, qreal devicePixelRatio = 1.0);
 
-// The pages a range text names among pageCount pages, ascending, each once: numbers and
-// "from-to" spans separated by commas ("1,3,5-12"), blanks allowed around each. Pages past the
-// end are left out. An empty (or all-blank) text names every page. False, with *pages empty,
-// for any other text: letters, other separators, a span that runs backwards, a bare "-".
+// The pages a range text names among pageCount pages, ascending, each once, in the grammar of
+// PageRange (page_range.h): numbers from 1 and "from-to" spans separated by commas, blanks
+// allowed around each. Pages past the end are left out. An empty (or all-blank) text names
+// every page. False, with *pages empty, for any other text.
 bool parsePageRange(const QString &text, int pageCount, QList<int> *pages);
 
 struct PrintResult

@@ -178,9 +178,10 @@ void TestDwPages::pageRanges_data()
     QTest::newRow("repeats once, ascending") << u"3,1,3,2-3"_s << 5 << true << QList<int> { 1, 2, 3 };
     QTest::newRow("span past the end") << u"2-99"_s << 3 << true << QList<int> { 2, 3 };
     QTest::newRow("only past the end") << u"7"_s << 3 << true << QList<int> {};
-    QTest::newRow("page 0") << u"0"_s << 3 << true << QList<int> {};
-    QTest::newRow("huge number") << u"99999999999999999999999"_s << 3 << true << QList<int> {};
-    QTest::newRow("empty items skipped") << u"1,,2,"_s << 3 << true << QList<int> { 1, 2 };
+    QTest::newRow("page 0") << u"0"_s << 3 << false << QList<int> {};
+    QTest::newRow("huge number") << u"99999999999999999999999"_s << 3 << false << QList<int> {};
+    QTest::newRow("empty item") << u"1,,2"_s << 3 << false << QList<int> {};
+    QTest::newRow("trailing comma") << u"1,2,"_s << 3 << false << QList<int> {};
     QTest::newRow("backwards span") << u"5-3"_s << 9 << false << QList<int> {};
     QTest::newRow("open span") << u"3-"_s << 9 << false << QList<int> {};
     QTest::newRow("bare dash") << u"-"_s << 9 << false << QList<int> {};
