@@ -4,6 +4,7 @@
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/stock_pictures.h"
 #include "runtime/ui/window.h"
+#include "shell/w_init_system.h"
 
 #include <QHash>
 #include <QMenu>
@@ -40,7 +41,7 @@ void newOrderClicked(MenuItem *item)
 void m_初始化系统_clicked()
 {
     if (gc_current_user.toLower() == u"kwartz"_s) {
-        // The system-initialisation window comes with its own version.
+        WindowManager::instance().open<w_init_system>();
         return;
     }
     messageBox(u"提示"_s, u"您没有操作此功能的权限"_s);
