@@ -1,5 +1,9 @@
 #include "common/globals.h"
 #include "common/menu_item.h"
+#include "runtime/dw/datastore.h"
+#include "runtime/ui/datawindow_control.h"
+#include "shell/w_about.h"
+#include "shell/w_help.h"
 #include "shell/w_init_system.h"
 #include "shell/w_main_window.h"
 #include "test_session.h"
@@ -8,6 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <memory>
@@ -24,6 +29,8 @@ private slots:
     void initialise_data();
     void initialise();
     void initialisationOutlivesFrameAndRetries();
+    void aboutBox();
+    void helpPage();
 
 private:
     // Business documents, master data and the label sender row, as a desk in use has them.
@@ -220,6 +227,75 @@ void TstShellWindows::initialisationOutlivesFrameAndRetries()
     QCOMPARE(m_session->db().count(u"sendw"_s), 0);
     QCOMPARE(m_session->db().count(u"rplreg"_s), 0);
     QCOMPARE(m_session->db().count(u"customer"_s), 2);
+}
+
+void TstShellWindows::aboutBox()
+{
+    w_main_window *frame = m_session->logIn(u"kwartz"_s, TestDatabase::kwartzPassword);
+    QVERIFY(frame);
+    m_menu->item(u"m_帮助.m_关于软件"_s)->trigger();
+    auto *about = WindowManager::instance().find<w_about>();
+    QVERIFY(about);
+    QVERIFY(about->isVisible());
+    QCOMPARE(about->kind(), Window::Kind::Popup);
+    QCOMPARE(about->windowTitle(), u"关于"_s);
+    QCOMPARE(about->cb_ok->text(), u"关闭"_s);
+    QVERIFY(!about->cb_ok->isDefault());
+    QVERIFY(about->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(about->windowFlags().testFlag(Qt::FramelessWindowHint));
+    dw::DataStore *panel = about->dw_1->data();
+    QCOMPARE(panel->describe(u"appname.text"_s), u"OrlenqaV1.0"_s);
+    QCOMPARE(panel->describe(u"wait.visible"_s), u"0"_s);
+    QCOMPARE(panel->rowCount(), 0);
+    Ui::grab(about, u"w_about"_s);
+
+    // Choosing the item again brings the one box to the front; its button closes it.
+    m_menu->item(u"m_帮助.m_关于软件"_s)->trigger();
+    QCOMPARE(WindowManager::instance().find<w_about>(), about);
+    Ui::click(about->cb_ok);
+    Ui::settle();
+    QVERIFY(!WindowManager::instance().find<w_about>());
+    QVERIFY(Ui::boxes().isEmpty());
+}
+
+void TstShellWindows::helpPage()
+{
+    w_main_window *frame = m_session->logIn(u"kwartz"_s, TestDatabase::kwartzPassword);
+    QVERIFY(frame);
+    m_menu->item(u"m_帮助.m_帮助主题"_s)->trigger();
+    auto *help = WindowManager::instance().find<w_help>();
+    QVERIFY(help);
+    QCOMPARE(help->kind(), Window::Kind::Popup);
+    QCOMPARE(help->windowTitle(), u"系统帮助"_s);
+    QVERIFY(!help->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(help->minimumSize(), help->maximumSize());
+    dw::DataStore *page = help->dw_1->data();
+    QCOMPARE(page->rowCount(), 1);
+    QCOMPARE(page->describe(u"t_12.text"_s), u"正在维修"_s);
+    QVERIFY(page->describe(u"t_3.text"_s).startsWith(u"    此系统"_s));
+    Ui::settle();
+    Ui::grab(help, u"w_help"_s);
+
+    // The status names are drawn in yellow on the dark green page, the other texts are not.
+    const QImage shot = help->dw_1->viewport()->grab().toImage();
+    auto hasYellow = [&](const QString &object) {
+        const QRect r = help->dw_1->objectRect(1, object).intersected(shot.rect());
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (shot.pixelColor(x, y) == QColor(255, 255, 0))
+                    return true;
+        return false;
+    };
+    QVERIFY(hasYellow(u"t_11"_s));
+    QVERIFY(!hasYellow(u"t_1"_s));
+    QCOMPARE(shot.pixelColor(help->dw_1->objectRect(1, u"t_2"_s).bottomRight() + QPoint(4, 4)), QColor(0, 128, 0));
+    // The page is taller than the control: the chart's last line is reached by scrolling.
+    QVERIFY(help->dw_1->verticalScrollBar()->maximum() > 0);
+
+    // A popup: it closes with the frame.
+    frame->close();
+    Ui::settle();
+    QVERIFY(!WindowManager::instance().find<w_help>());
 }
 
 QTEST_MAIN(TstShellWindows)
