@@ -4,6 +4,9 @@
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/stock_pictures.h"
 #include "runtime/ui/window.h"
+#include "shell/w_about.h"
+#include "shell/w_help.h"
+#include "shell/w_init_system.h"
 
 #include <QHash>
 #include <QMenu>
@@ -40,7 +43,7 @@ void newOrderClicked(MenuItem *item)
 void m_初始化系统_clicked()
 {
     if (gc_current_user.toLower() == u"kwartz"_s) {
-        // The system-initialisation window comes with its own version.
+        WindowManager::instance().open<w_init_system>();
         return;
     }
     messageBox(u"提示"_s, u"您没有操作此功能的权限"_s);
@@ -95,8 +98,8 @@ MenuTree *create_m_menu(Window *frame)
     MenuItem *m_初始化系统 = m_系统设置->add(u"初始化系统"_s);
     m_系统设置->add(u"发货标签设置"_s);
     MenuItem *m_帮助 = top(u"帮助"_s);
-    m_帮助->add(u"帮助主题"_s);
-    m_帮助->add(u"关于软件"_s);
+    MenuItem *m_帮助主题 = m_帮助->add(u"帮助主题"_s);
+    MenuItem *m_关于软件 = m_帮助->add(u"关于软件"_s);
     MenuItem *m_退出 = top(u"退出"_s);
     Q_UNUSED(m_往来客户);
 
@@ -109,6 +112,8 @@ MenuTree *create_m_menu(Window *frame)
     QObject::connect(m_新建返修单, &QAction::triggered, frame, [m_新建返修单] { newOrderClicked(m_新建返修单); });
     QObject::connect(m_新建发货单, &QAction::triggered, frame, [m_新建发货单] { newOrderClicked(m_新建发货单); });
     QObject::connect(m_初始化系统, &QAction::triggered, frame, [] { m_初始化系统_clicked(); });
+    QObject::connect(m_帮助主题, &QAction::triggered, frame, [] { WindowManager::instance().open<w_help>(); });
+    QObject::connect(m_关于软件, &QAction::triggered, frame, [] { WindowManager::instance().open<w_about>(); });
     QObject::connect(m_退出, &QAction::triggered, frame, [frame] { frame->close(); });
     return tree;
 }

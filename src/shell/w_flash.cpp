@@ -11,10 +11,9 @@
 
 using namespace Qt::StringLiterals;
 
-w_flash::w_flash()
+FlashPanelWindow::FlashPanelWindow()
     : Window(Kind::Popup)
 {
-    setObjectName(u"w_flash"_s);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -31,17 +30,28 @@ w_flash::w_flash()
     dw_1->setDataObject(u"dw_flash"_s);
 }
 
-void w_flash::onOpen()
-{
-    dw_1->data()->modify(u"appname.text="_s + dw::quoted(gc_appname + gc_appvertion));
-    dw_1->data()->modify(u"wait.text="_s + dw::quoted(u"系统正在加载,请稍候..."_s));
-    Units::centerOnScreen(this);
-}
-
-void w_flash::paintEvent(QPaintEvent *event)
+void FlashPanelWindow::paintEvent(QPaintEvent *event)
 {
     Window::paintEvent(event);
     // The sunken edge of the window's client area.
     QPainter painter(this);
     qDrawShadePanel(&painter, rect(), palette(), true, 2);
+}
+
+void FlashPanelWindow::showTitle()
+{
+    // The product title and the version run together, with nothing between them.
+    dw_1->data()->modify(u"appname.text="_s + dw::quoted(gc_appname + gc_appvertion));
+}
+
+w_flash::w_flash()
+{
+    setObjectName(u"w_flash"_s);
+}
+
+void w_flash::onOpen()
+{
+    showTitle();
+    dw_1->data()->modify(u"wait.text="_s + dw::quoted(u"系统正在加载,请稍候..."_s));
+    Units::centerOnScreen(this);
 }

@@ -4,17 +4,28 @@
 
 class DataWindowControl;
 
+// A borderless teal tool window showing the panel dw_flash (the start-up picture with the
+// product title): the splash and the about box.
+class FlashPanelWindow : public Window
+{
+    Q_OBJECT
+public:
+    FlashPanelWindow();
+
+    DataWindowControl *dw_1;
+
+protected:
+    // Sets the panel's title line to the product title and version.
+    void showTitle();
+    void paintEvent(QPaintEvent *event) override;
+};
+
 // The splash shown while the program connects to its database: the product title and version
 // over the start-up picture.
-class w_flash : public Window
+class w_flash : public FlashPanelWindow
 {
     Q_OBJECT
 public:
     w_flash();
     void onOpen() override;
-
-    DataWindowControl *dw_1;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 };

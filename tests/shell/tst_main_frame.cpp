@@ -2,6 +2,7 @@
 #include "common/menu_item.h"
 #include "database_setup.h"
 #include "shell/m_menu.h"
+#include "shell/w_init_system.h"
 #include "shell/qurdex.h"
 #include "shell/w_main_window.h"
 #include "shell/w_user_login.h"
@@ -220,6 +221,7 @@ void TstMainFrame::initialisationRights()
     QVERIFY(logIn(typed, password));
     QVERIFY(Ui::boxes().isEmpty());
     m_menu->item(u"m_工具.m_系统设置.m_初始化系统"_s)->trigger();
+    QCOMPARE(WindowManager::instance().find<w_init_system>() != nullptr, allowed);
     if (allowed) {
         QVERIFY(Ui::boxes().isEmpty());
     } else {

@@ -125,7 +125,10 @@ void drawText(QPainter &p, const QRectF &r, const QString &text, const dw::Objec
     p.setFont(fontOf(o.font, layout));
     p.setPen(colour);
     const QRectF inner = r.adjusted(2, 0, -2, 0);
-    p.drawText(inner, int(alignmentOf(o.alignment) | Qt::TextSingleLine), text);
+    // A text object whose box holds more than one line wraps its text within the box; a
+    // one-line box and every column keep to one line.
+    const bool wraps = o.kind == dw::ObjectKind::Text && inner.height() >= 2 * p.fontMetrics().height();
+    p.drawText(inner, int(alignmentOf(o.alignment) | (wraps ? Qt::TextWordWrap : Qt::TextSingleLine)), text);
 }
 
 } // namespace

@@ -1,0 +1,34 @@
+#include "shell/w_help.h"
+
+#include "runtime/dw/datastore.h"
+#include "runtime/ui/controls.h"
+#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/units.h"
+
+using namespace Qt::StringLiterals;
+
+w_help::w_help()
+    : Window(Kind::Popup)
+{
+    setObjectName(u"w_help"_s);
+    setWindowTitle(u"系统帮助"_s);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    Controls::useButtonFace(this);
+    Units::resize(this, 2862, 1596);
+    setFixedSize(size());
+
+    dw_1 = new DataWindowControl(this);
+    dw_1->setObjectName(u"dw_1"_s);
+    dw_1->setBorderStyle(dw::Border::Lowered);
+    dw_1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Units::place(dw_1, 32, 28, 2775, 1448);
+    dw_1->setDataObject(u"dw_help"_s);
+}
+
+void w_help::onOpen()
+{
+    // The page lies in the detail band, so it is drawn once for the one empty row.
+    dw_1->data()->insertRow(0);
+    Units::centerOnScreen(this);
+}
