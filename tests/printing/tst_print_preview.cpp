@@ -22,6 +22,7 @@
 #include <QPrinter>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
