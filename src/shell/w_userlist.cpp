@@ -16,6 +16,16 @@ namespace {
 
 constexpr int blankRows = 10;
 
+// Opens the editor over the list. When it closes the list becomes the active window again;
+// asking for that explicitly covers window systems that leave no window active, and costs
+// nothing where the list is already active again.
+void openEditor(w_userlist *list, const QString &parameter)
+{
+    WindowManager::instance().open<w_useredit>(parameter);
+    if (!list->isClosing())
+        list->activateWindow();
+}
+
 // Whether a login name is the current user's own, by the database's comparison of names (the
 // same rule by which the login found the user).
 bool isOwnName(const QString &name)
@@ -105,7 +115,7 @@ void w_userlist::cb_1_clicked()
         return;
     const QString lname = name.toString();
     if (gc_current_user == u"principalrole"_s || isOwnName(lname)) {
-        WindowManager::instance().open<w_useredit>(lname);
+        openEditor(this, lname);
         return;
     }
     messageBox(u"提示"_s, u"对不起,您无权查看他人的资料"_s);
@@ -113,7 +123,7 @@ void w_userlist::cb_1_clicked()
 
 void w_userlist::cb_2_clicked()
 {
-    WindowManager::instance().open<w_useredit>(u"^^^^"_s);
+    openEditor(this, u"^^^^"_s);
 }
 
 void w_userlist::cb_3_clicked()
