@@ -106,19 +106,28 @@ void TstUserAdmin::cleanup()
     m_session.reset();
 }
 
-void TstUserAdmin::withList(const std::function<void(w_userlist *)> &body)
+// A driver for the next response window: runs `body` when it is a W, then closes the window if
+// the body left it open; *ran says whether it was a W.
+template<class W>
+std::function<void(Window *)> driver(std::function<void(W *)> body, bool *ran)
 {
-    bool ran = false;
-    WindowManager::instance().driveNextResponse([&](Window *w) {
-        auto *list = qobject_cast<w_userlist *>(w);
-        ran = list != nullptr;
-        if (list) {
+    *ran = false;
+    return [body = std::move(body), ran](Window *w) {
+        auto *window = qobject_cast<W *>(w);
+        *ran = window != nullptr;
+        if (window) {
             Ui::settle();
-            body(list);
+            body(window);
         }
         if (w && !w->isClosing())
             w->close();
-    });
+    };
+}
+
+void TstUserAdmin::withList(const std::function<void(w_userlist *)> &body)
+{
+    bool ran = false;
+    WindowManager::instance().driveNextResponse(driver<w_userlist>(body, &ran));
     m_menu->item(u"m_工具.m_用户管理"_s)->trigger();
     QVERIFY(ran);
     QVERIFY(!WindowManager::instance().find<w_userlist>());
@@ -126,17 +135,7 @@ void TstUserAdmin::withList(const std::function<void(w_userlist *)> &body)
 
 void TstUserAdmin::nextEditor(const std::function<void(w_useredit *)> &body)
 {
-    m_editorRan = false;
-    WindowManager::instance().driveNextResponse([this, body](Window *w) {
-        auto *editor = qobject_cast<w_useredit *>(w);
-        m_editorRan = editor != nullptr;
-        if (editor) {
-            Ui::settle();
-            body(editor);
-        }
-        if (w && !w->isClosing())
-            w->close();
-    });
+    WindowManager::instance().driveNextResponse(driver<w_useredit>(body, &m_editorRan));
 }
 
 void TstUserAdmin::kwartzAddsAndDeletes()
