@@ -77,6 +77,7 @@ private slots:
     void rights_data();
     void rights();
     void editStoredUser();
+    void deleteFails();
 
 private:
     // Opens the list from the menu and runs `body` inside it; the list is then closed.
@@ -378,6 +379,33 @@ void TstUserAdmin::editStoredUser()
         Ui::click(list->cb_1);
         QVERIFY(m_editorRan);
         QCOMPARE(m_session->db().value(u"SELECT mbill || qbill FROM userinfo WHERE name = 'amy'"_s).toString(), u"NY"_s);
+    });
+}
+
+void TstUserAdmin::deleteFails()
+{
+    // The database refuses to delete the row: the box, the row stays, the list is not re-read.
+    QVERIFY(addUser(u"amy"_s, QVariant()));
+    TestDatabase &db = m_session->db();
+    if (TestDatabase::isPostgreSql()) {
+        QVERIFY(db.exec(u"CREATE FUNCTION keep_rows() RETURNS trigger LANGUAGE plpgsql AS "
+                        "$$ BEGIN RAISE EXCEPTION 'kept'; END $$"_s));
+        QVERIFY(db.exec(u"CREATE TRIGGER keep BEFORE DELETE ON userinfo FOR EACH ROW "
+                        "EXECUTE FUNCTION keep_rows()"_s));
+    } else {
+        QVERIFY(db.exec(u"CREATE TRIGGER keep BEFORE DELETE ON userinfo "
+                        "BEGIN SELECT RAISE(ABORT, 'kept'); END"_s));
+    }
+    QVERIFY(m_session->logIn(u"kwartz"_s, TestDatabase::kwartzPassword));
+    withList([&](w_userlist *list) {
+        clickObject(list->dw_1, rowOf(list, u"amy"_s), u"name"_s);
+        QVERIFY(db.exec(u"UPDATE userinfo SET cname = 'changed' WHERE name = 'amy'"_s));
+        Ui::click(list->cb_3);
+        QCOMPARE(Ui::boxes().size(), 1);
+        QCOMPARE(Ui::boxes().last().title, u"提示"_s);
+        QCOMPARE(Ui::boxes().last().text, u"在进行删除操作时产生错误,删除失败"_s);
+        QCOMPARE(db.count(u"userinfo"_s), 3);
+        QCOMPARE(list->dw_1->data()->getItemString(rowOf(list, u"amy"_s), u"cname"_s), u"amy"_s);
     });
 }
 
