@@ -7,6 +7,7 @@
 #include "shell/w_about.h"
 #include "shell/w_help.h"
 #include "shell/w_init_system.h"
+#include "shell/w_userlist.h"
 
 #include <QHash>
 #include <QMenu>
@@ -93,7 +94,7 @@ MenuTree *create_m_menu(Window *frame)
     MenuItem *m_工具 = top(u"工具"_s);
     m_工具->add(u"查历史返修单"_s);
     m_工具->add(u"查历史发货单"_s);
-    m_工具->add(u"用户管理"_s);
+    MenuItem *m_用户管理 = m_工具->add(u"用户管理"_s);
     MenuItem *m_系统设置 = m_工具->add(u"系统设置"_s);
     MenuItem *m_初始化系统 = m_系统设置->add(u"初始化系统"_s);
     m_系统设置->add(u"发货标签设置"_s);
@@ -111,6 +112,7 @@ MenuTree *create_m_menu(Window *frame)
 
     QObject::connect(m_新建返修单, &QAction::triggered, frame, [m_新建返修单] { newOrderClicked(m_新建返修单); });
     QObject::connect(m_新建发货单, &QAction::triggered, frame, [m_新建发货单] { newOrderClicked(m_新建发货单); });
+    QObject::connect(m_用户管理, &QAction::triggered, frame, [] { WindowManager::instance().open<w_userlist>(); });
     QObject::connect(m_初始化系统, &QAction::triggered, frame, [] { m_初始化系统_clicked(); });
     QObject::connect(m_帮助主题, &QAction::triggered, frame, [] { WindowManager::instance().open<w_help>(); });
     QObject::connect(m_关于软件, &QAction::triggered, frame, [] { WindowManager::instance().open<w_about>(); });

@@ -1,0 +1,112 @@
+#include "shell/w_useredit.h"
+
+#include "common/globals.h"
+#include "common/password.h"
+#include "runtime/io/gbk.h"
+#include "runtime/ui/controls.h"
+#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/fonts.h"
+#include "runtime/ui/message_box.h"
+#include "runtime/ui/units.h"
+
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+w_useredit::w_useredit()
+    : Window(Kind::Response)
+{
+    setObjectName(u"w_useredit"_s);
+    setWindowTitle(u"系统用户信息编辑"_s);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    Controls::useButtonFace(this);
+    Units::resize(this, 1815, 1028);
+    setFixedSize(size());
+
+    dw_1 = new DataWindowControl(this);
+    dw_1->setObjectName(u"dw_1"_s);
+    dw_1->setBorderStyle(dw::Border::Lowered);
+    dw_1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    dw_1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Units::place(dw_1, 14, 16, 1774, 820);
+    dw_1->setDataObject(u"dw_useredit"_s);
+    // A refused entry is rejected without a message; a failed write is reported by the save.
+    dw_1->itemError = [](int, const QString &, const QString &) { return 1; };
+    dw_1->dbError = [](const dw::DbError &) { return 1; };
+
+    cb_1 = Controls::commandButton(this, u"cb_1"_s, u"确定"_s, 329, 872, 343, 108);
+    cb_2 = Controls::commandButton(this, u"cb_2"_s, u"取消"_s, 1143, 872, 343, 108);
+    cb_1->setFont(Fonts::songti(10));
+    cb_2->setFont(Fonts::songti(10));
+    setTabOrder(dw_1, cb_1);
+    setTabOrder(cb_1, cb_2);
+
+    connect(cb_1, &QPushButton::clicked, this, &w_useredit::cb_1_clicked);
+    connect(cb_2, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void w_useredit::onOpen()
+{
+    const QString parameter = message.text_arg;
+    dw::DataStore *ds = dw_1->data();
+    ds->setTransObject(&sqlca);
+    if (gc_current_user != u"principalrole"_s)
+        ds->modify(u"mbill.protect=1 qbill.protect=1"_s);
+
+    m_newUser = parameter.isNull() || parameter == u"^^^^"_s;
+    if (m_newUser) {
+        ds->reset();
+        const int row = ds->insertRow(0);
+        ds->setItem(row, u"mbill"_s, u"Y"_s);
+        ds->setItem(row, u"qbill"_s, u"Y"_s);
+        ds->setItem(row, u"pswd"_s, QString(u""_s));
+    } else if (ds->retrieve({ parameter }) > 0) {
+        // The stored password never reaches the form: the field starts empty and counts as
+        // unchanged, so that saving without typing a password leaves it as it is.
+        ds->setItem(1, u"pswd"_s, QString(u""_s));
+        ds->setItemStatus(1, ds->columnNumber(u"pswd"_s), dw::Buffer::Primary, dw::ItemStatus::NotModified);
+    }
+    Units::centerOnScreen(this);
+}
+
+void w_useredit::cb_1_clicked()
+{
+    dw::DataStore *ds = dw_1->data();
+    dw_1->acceptText();
+
+    const int row = ds->getRow();
+    const QVariant name = row > 0 ? ds->item(row, u"name"_s) : QVariant();
+    const QVariant cname = row > 0 ? ds->item(row, u"cname"_s) : QVariant();
+    if (name.isNull() || cname.isNull() || trimBlanks(name.toString()).isEmpty()
+        || trimBlanks(cname.toString()).isEmpty()) {
+        messageBox(u"警告"_s, u"登录名称或用户全名不能有空值或空字符串"_s);
+        return;
+    }
+
+    // A typed password is stored as its hash; an empty field leaves a stored user's password
+    // alone (a new user keeps the empty string).
+    const int pswd = ds->columnNumber(u"pswd"_s);
+    const QString typed = ds->getItemString(row, u"pswd"_s);
+    bool hashed = false;
+    if (!typed.isEmpty()) {
+        const QString stored = Password::hash(trimBlanks(typed));
+        if (stored.isEmpty()) {
+            messageBox(u"提示"_s, u"您输入的登录名称已经存在,不能保存"_s);
+            return;
+        }
+        ds->setItem(row, pswd, stored);
+        hashed = true;
+    } else if (!m_newUser) {
+        ds->setItemStatus(row, pswd, dw::Buffer::Primary, dw::ItemStatus::NotModified);
+    }
+
+    if (ds->update() != 1) {
+        // The entries stay as the user typed them, the password included.
+        if (hashed)
+            ds->setItem(row, pswd, typed);
+        messageBox(u"提示"_s, u"您输入的登录名称已经存在,不能保存"_s);
+        return;
+    }
+    close();
+}

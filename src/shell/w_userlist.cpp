@@ -1,0 +1,139 @@
+#include "shell/w_userlist.h"
+
+#include "common/globals.h"
+#include "runtime/ui/controls.h"
+#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/fonts.h"
+#include "runtime/ui/message_box.h"
+#include "runtime/ui/units.h"
+#include "shell/w_useredit.h"
+
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int blankRows = 10;
+
+// Opens the editor over the list. When it closes the list becomes the active window again;
+// asking for that explicitly covers window systems that leave no window active, and costs
+// nothing where the list is already active again.
+void openEditor(w_userlist *list, const QString &parameter)
+{
+    WindowManager::instance().open<w_useredit>(parameter);
+    if (!list->isClosing())
+        list->activateWindow();
+}
+
+// Whether a login name is the current user's own, by the database's comparison of names (the
+// same rule by which the login found the user).
+bool isOwnName(const QString &name)
+{
+    QVariantList row;
+    return sqlca.selectInto(u"SELECT name FROM userinfo WHERE name = ? AND name = ?"_s,
+                            { name, gc_current_user }, &row)
+        == 0;
+}
+
+} // namespace
+
+w_userlist::w_userlist()
+    : Window(Kind::Response)
+{
+    setObjectName(u"w_userlist"_s);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    Controls::useButtonFace(this);
+    Units::resize(this, 2080, 756);
+    setFixedSize(size());
+
+    dw_1 = new DataWindowControl(this);
+    dw_1->setObjectName(u"dw_1"_s);
+    dw_1->setBorderStyle(dw::Border::Lowered);
+    dw_1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Units::place(dw_1, 14, 16, 1618, 712);
+    dw_1->setDataObject(u"dw_userlist"_s);
+
+    cb_1 = Controls::commandButton(this, u"cb_1"_s, u"详细资料"_s, 1682, 60, 343, 108);
+    cb_2 = Controls::commandButton(this, u"cb_2"_s, u"添加使用者"_s, 1682, 224, 343, 108);
+    cb_3 = Controls::commandButton(this, u"cb_3"_s, u"删除使用者"_s, 1682, 388, 343, 108);
+    cb_4 = Controls::commandButton(this, u"cb_4"_s, u"关闭"_s, 1682, 552, 343, 108);
+    for (QPushButton *b : { cb_1, cb_2, cb_3, cb_4 })
+        b->setFont(Fonts::songti(10));
+
+    // The buttons share tab value 10 and come first; the list follows.
+    setTabOrder(cb_1, cb_2);
+    setTabOrder(cb_2, cb_3);
+    setTabOrder(cb_3, cb_4);
+    setTabOrder(cb_4, dw_1);
+
+    connect(cb_1, &QPushButton::clicked, this, &w_userlist::cb_1_clicked);
+    connect(cb_2, &QPushButton::clicked, this, &w_userlist::cb_2_clicked);
+    connect(cb_3, &QPushButton::clicked, this, &w_userlist::cb_3_clicked);
+    connect(cb_4, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void w_userlist::onOpen()
+{
+    setWindowTitle(gc_appname + u"--"_s + u"系统用户管理"_s);
+    dw_1->data()->setTransObject(&sqlca);
+    readRows();
+    Units::centerOnScreen(this);
+}
+
+void w_userlist::onActivate()
+{
+    dw_1->data()->setTransObject(&sqlca);
+    readRows();
+    if (gc_current_user != u"kwartz"_s) {
+        cb_2->setEnabled(false);
+        cb_3->setEnabled(false);
+    }
+}
+
+void w_userlist::readRows()
+{
+    dw::DataStore *ds = dw_1->data();
+    ds->retrieve();
+    for (int i = 0; i < blankRows; ++i)
+        ds->insertRow(0);
+    ds->setRow(1);
+    ds->scrollToRow(1);
+}
+
+QVariant w_userlist::currentName() const
+{
+    const dw::DataStore *ds = dw_1->data();
+    return ds->getRow() > 0 ? ds->item(ds->getRow(), u"name"_s) : QVariant();
+}
+
+void w_userlist::cb_1_clicked()
+{
+    const QVariant name = currentName();
+    if (name.isNull())
+        return;
+    const QString lname = name.toString();
+    if (gc_current_user == u"principalrole"_s || isOwnName(lname)) {
+        openEditor(this, lname);
+        return;
+    }
+    messageBox(u"提示"_s, u"对不起,您无权查看他人的资料"_s);
+}
+
+void w_userlist::cb_2_clicked()
+{
+    openEditor(this, u"^^^^"_s);
+}
+
+void w_userlist::cb_3_clicked()
+{
+    const QVariant name = currentName();
+    if (name.isNull() || gc_current_user != u"kwartz"_s || name.toString() == u"kwartz"_s)
+        return;
+    if (sqlca.execute(u"DELETE FROM userinfo WHERE name = ?"_s, { name.toString() }) < 0) {
+        messageBox(u"提示"_s, u"在进行删除操作时产生错误,删除失败"_s);
+        return;
+    }
+    readRows();
+}

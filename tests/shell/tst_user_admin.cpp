@@ -1,0 +1,413 @@
+#include "common/globals.h"
+#include "common/menu_item.h"
+#include "common/password.h"
+#include "database_setup.h"
+#include "runtime/ui/datawindow_control.h"
+#include "shell/m_menu.h"
+#include "shell/w_main_window.h"
+#include "shell/w_useredit.h"
+#include "shell/w_userlist.h"
+#include "test_session.h"
+#include "ui_driver.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Clicks an object of a row of a DataWindow control, as with the mouse.
+void clickObject(DataWindowControl *dw, int row, const QString &object)
+{
+    const QRect r = dw->objectRect(row, object);
+    QVERIFY2(!r.isEmpty(), qPrintable(object));
+    QTest::mouseClick(dw->viewport(), Qt::LeftButton, {}, r.center());
+    Ui::settle();
+}
+
+// Clicks a field of the form and types its new text.
+void typeInto(DataWindowControl *dw, const QString &column, const QString &text)
+{
+    clickObject(dw, 1, column);
+    auto *edit = qobject_cast<QLineEdit *>(dw->editor());
+    QVERIFY2(edit, qPrintable(column));
+    Ui::type(edit, text);
+}
+
+// The row of the list that shows a login name, 0 when none does.
+int rowOf(w_userlist *list, const QString &name)
+{
+    const dw::DataStore *ds = list->dw_1->data();
+    for (int r = 1; r <= ds->rowCount(); ++r) {
+        if (ds->getItemString(r, u"name"_s) == name)
+            return r;
+    }
+    return 0;
+}
+
+// Rows read, and whether exactly 10 blank rows follow them with the first row current.
+bool listIsFresh(w_userlist *list, int usersExpected)
+{
+    const dw::DataStore *ds = list->dw_1->data();
+    if (ds->rowCount() != usersExpected + 10 || ds->getRow() != 1)
+        return false;
+    for (int r = 1; r <= ds->rowCount(); ++r) {
+        if (ds->item(r, u"name"_s).isNull() != (r > usersExpected))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class TstUserAdmin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void kwartzAddsAndDeletes();
+    void saveRefusals();
+    void rights_data();
+    void rights();
+    void editStoredUser();
+    void deleteFails();
+
+private:
+    // Opens the list from the menu and runs `body` inside it; the list is then closed.
+    void withList(const std::function<void(w_userlist *)> &body);
+    // Queues `body` for the editor that the next click opens; it closes the editor if the body
+    // leaves it open.
+    void nextEditor(const std::function<void(w_useredit *)> &body);
+    bool addUser(const QString &name, const QVariant &storedPassword)
+    {
+        QString error;
+        return DatabaseSetup::insertUser(m_session->db().db(), name, storedPassword, &error);
+    }
+
+    std::unique_ptr<TestSession> m_session;
+    bool m_editorRan = false;
+};
+
+void TstUserAdmin::init()
+{
+    Ui::scriptMessages();
+    m_session = std::make_unique<TestSession>();
+    QVERIFY2(m_session->isValid(), qPrintable(m_session->error()));
+}
+
+void TstUserAdmin::cleanup()
+{
+    m_session.reset();
+}
+
+// A driver for the next response window: runs `body` when it is a W, then closes the window if
+// the body left it open; *ran says whether it was a W.
+template<class W>
+std::function<void(Window *)> driver(std::function<void(W *)> body, bool *ran)
+{
+    *ran = false;
+    return [body = std::move(body), ran](Window *w) {
+        auto *window = qobject_cast<W *>(w);
+        *ran = window != nullptr;
+        if (window) {
+            Ui::settle();
+            body(window);
+        }
+        if (w && !w->isClosing())
+            w->close();
+    };
+}
+
+void TstUserAdmin::withList(const std::function<void(w_userlist *)> &body)
+{
+    bool ran = false;
+    WindowManager::instance().driveNextResponse(driver<w_userlist>(body, &ran));
+    m_menu->item(u"m_工具.m_用户管理"_s)->trigger();
+    QVERIFY(ran);
+    QVERIFY(!WindowManager::instance().find<w_userlist>());
+}
+
+void TstUserAdmin::nextEditor(const std::function<void(w_useredit *)> &body)
+{
+    WindowManager::instance().driveNextResponse(driver<w_useredit>(body, &m_editorRan));
+}
+
+void TstUserAdmin::kwartzAddsAndDeletes()
+{
+    QVERIFY(m_session->logIn(u"kwartz"_s, TestDatabase::kwartzPassword));
+    TestDatabase &db = m_session->db();
+    withList([&](w_userlist *list) {
+        QCOMPARE(list->windowTitle(), gc_appname + u"--系统用户管理"_s);
+        QVERIFY(listIsFresh(list, 2));
+        QVERIFY(list->cb_2->isEnabled());
+        QVERIFY(list->cb_3->isEnabled());
+        Ui::grab(list, u"userlist"_s);
+
+        // A new user: both rights granted, the typed password stored as a hash of its trimmed
+        // text.
+        nextEditor([&](w_useredit *editor) {
+            QCOMPARE(editor->windowTitle(), u"系统用户信息编辑"_s);
+            dw::DataStore *ds = editor->dw_1->data();
+            QCOMPARE(ds->rowCount(), 1);
+            QVERIFY(ds->isProtected(1, ds->columnNumber(u"mbill"_s)));
+            QVERIFY(!ds->isProtected(1, ds->columnNumber(u"name"_s)));
+            typeInto(editor->dw_1, u"name"_s, u"amy"_s);
+            typeInto(editor->dw_1, u"pswd"_s, u" amy-pw "_s);
+            typeInto(editor->dw_1, u"cname"_s, u"李小梅"_s);
+            typeInto(editor->dw_1, u"tele"_s, u"0755-1234"_s);
+            Ui::grab(editor, u"useredit"_s);
+            Ui::click(editor->cb_1);
+        });
+        Ui::click(list->cb_2);
+        QVERIFY(m_editorRan);
+        QVERIFY(Ui::boxes().isEmpty());
+        QCOMPARE(db.value(u"SELECT cname FROM userinfo WHERE name = 'amy'"_s).toString(), u"李小梅"_s);
+        QCOMPARE(db.value(u"SELECT mbill || qbill FROM userinfo WHERE name = 'amy'"_s).toString(), u"YY"_s);
+        QCOMPARE(db.value(u"SELECT tele FROM userinfo WHERE name = 'amy'"_s).toString(), u"0755-1234"_s);
+        const QVariant stored = db.value(u"SELECT pswd FROM userinfo WHERE name = 'amy'"_s);
+        QVERIFY(Password::isHash(stored.toString()));
+        QVERIFY(Password::verify(u"amy-pw"_s, stored));
+        // The list re-read when it became active again.
+        QVERIFY(listIsFresh(list, 3));
+
+        // A new user whose password stays empty is stored with the empty password.
+        nextEditor([&](w_useredit *editor) {
+            typeInto(editor->dw_1, u"name"_s, u"Bob"_s);
+            typeInto(editor->dw_1, u"cname"_s, u"王波"_s);
+            Ui::click(editor->cb_1);
+        });
+        Ui::click(list->cb_2);
+        QCOMPARE(db.value(u"SELECT pswd FROM userinfo WHERE name = 'Bob'"_s).toString(), QString());
+        QVERIFY(!db.value(u"SELECT pswd FROM userinfo WHERE name = 'Bob'"_s).isNull());
+        QVERIFY(listIsFresh(list, 4));
+
+        // Deleting: a blank row and the row "kwartz" do nothing; other users go at once.
+        clickObject(list->dw_1, 6, u"name"_s);
+        Ui::click(list->cb_3);
+        clickObject(list->dw_1, rowOf(list, u"kwartz"_s), u"name"_s);
+        Ui::click(list->cb_3);
+        QCOMPARE(db.count(u"userinfo"_s), 4);
+        for (const QString &name : { u"principalrole"_s, u"Bob"_s }) {
+            clickObject(list->dw_1, rowOf(list, name), u"name"_s);
+            Ui::click(list->cb_3);
+        }
+        QCOMPARE(db.count(u"userinfo"_s), 2);
+        QVERIFY(listIsFresh(list, 2));
+
+        // A row already gone elsewhere: no message, and the list is read again.
+        const int amy = rowOf(list, u"amy"_s);
+        QVERIFY(db.exec(u"DELETE FROM userinfo WHERE name = 'amy'"_s));
+        clickObject(list->dw_1, amy, u"name"_s);
+        Ui::click(list->cb_3);
+        QVERIFY(listIsFresh(list, 1));
+        QVERIFY(Ui::boxes().isEmpty());
+    });
+}
+
+void TstUserAdmin::saveRefusals()
+{
+    QVERIFY(m_session->logIn(u"kwartz"_s, TestDatabase::kwartzPassword));
+    TestDatabase &db = m_session->db();
+    withList([&](w_userlist *list) {
+        nextEditor([&](w_useredit *editor) {
+            // A full name of spaces only.
+            typeInto(editor->dw_1, u"name"_s, u"amy"_s);
+            typeInto(editor->dw_1, u"cname"_s, u"   "_s);
+            Ui::click(editor->cb_1);
+            QCOMPARE(Ui::boxes().size(), 1);
+            QCOMPARE(Ui::boxes().last().title, u"警告"_s);
+            QCOMPARE(Ui::boxes().last().text, u"登录名称或用户全名不能有空值或空字符串"_s);
+            QVERIFY(!editor->isClosing());
+
+            // An existing login name in other letter case.
+            typeInto(editor->dw_1, u"name"_s, u"KWARTZ"_s);
+            typeInto(editor->dw_1, u"pswd"_s, u"x"_s);
+            typeInto(editor->dw_1, u"cname"_s, u"重名"_s);
+            Ui::click(editor->cb_1);
+            QCOMPARE(Ui::boxes().size(), 2);
+            QCOMPARE(Ui::boxes().last().title, u"提示"_s);
+            QCOMPARE(Ui::boxes().last().text, u"您输入的登录名称已经存在,不能保存"_s);
+            QVERIFY(!editor->isClosing());
+            // The entries stay; corrected, the same form saves.
+            QCOMPARE(editor->dw_1->data()->getItemString(1, u"pswd"_s), u"x"_s);
+            typeInto(editor->dw_1, u"name"_s, u"carl"_s);
+            Ui::click(editor->cb_1);
+            QVERIFY(editor->isClosing());
+        });
+        Ui::click(list->cb_2);
+        QVERIFY(m_editorRan);
+        QCOMPARE(Ui::boxes().size(), 2);
+        QVERIFY(Password::verify(u"x"_s, db.value(u"SELECT pswd FROM userinfo WHERE name = 'carl'"_s)));
+        QVERIFY(Password::verify(TestDatabase::kwartzPassword,
+                                 db.value(u"SELECT pswd FROM userinfo WHERE name = 'kwartz'"_s)));
+
+        // Cancel writes nothing.
+        nextEditor([&](w_useredit *editor) {
+            typeInto(editor->dw_1, u"name"_s, u"dora"_s);
+            typeInto(editor->dw_1, u"cname"_s, u"多拉"_s);
+            Ui::click(editor->cb_2);
+        });
+        Ui::click(list->cb_2);
+        QCOMPARE(db.count(u"userinfo"_s), 3);
+        QVERIFY(listIsFresh(list, 3));
+    });
+}
+
+void TstUserAdmin::rights_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("mayAdd");
+    QTest::addColumn<bool>("opensOthers");
+    QTest::addColumn<bool>("flagsEditable");
+    QTest::newRow("kwartz") << u"kwartz"_s << true << false << false;
+    QTest::newRow("KWartz") << u"KWartz"_s << false << false << false;
+    QTest::newRow("principalrole") << u"PrincipalRole"_s << false << true << true;
+    QTest::newRow("ordinary user, other case") << u"AMY"_s << false << false << false;
+}
+
+void TstUserAdmin::rights()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, mayAdd);
+    QFETCH(bool, opensOthers);
+    QFETCH(bool, flagsEditable);
+    QVERIFY(addUser(u"amy"_s, u"amy-pw"_s));
+    QVERIFY(addUser(u"other"_s, QVariant()));
+    const QString lower = typed.toLower();
+    const QString password = lower == u"kwartz"_s ? TestDatabase::kwartzPassword
+        : lower == u"principalrole"_s            ? TestDatabase::principalrolePassword
+                                                 : u"amy-pw"_s;
+    QVERIFY(m_session->logIn(typed, password));
+    withList([&](w_userlist *list) {
+        QCOMPARE(list->cb_2->isEnabled(), mayAdd);
+        QCOMPARE(list->cb_3->isEnabled(), mayAdd);
+        QVERIFY(list->cb_1->isEnabled());
+
+        // "详细资料" on a blank row does nothing.
+        clickObject(list->dw_1, 8, u"name"_s);
+        Ui::click(list->cb_1);
+        QVERIFY(Ui::boxes().isEmpty());
+
+        // The own row, whatever the letter case typed at login.
+        const QString own = lower;
+        nextEditor([&](w_useredit *editor) {
+            dw::DataStore *ds = editor->dw_1->data();
+            QCOMPARE(ds->getItemString(1, u"name"_s), own);
+            QCOMPARE(ds->isProtected(1, ds->columnNumber(u"mbill"_s)), !flagsEditable);
+            QCOMPARE(ds->isProtected(1, ds->columnNumber(u"qbill"_s)), !flagsEditable);
+            QVERIFY(ds->isProtected(1, ds->columnNumber(u"name"_s)));
+        });
+        clickObject(list->dw_1, rowOf(list, own), u"name"_s);
+        Ui::click(list->cb_1);
+        QVERIFY(m_editorRan);
+        QVERIFY(Ui::boxes().isEmpty());
+
+        // Somebody else's row.
+        m_editorRan = false;
+        if (opensOthers)
+            nextEditor([](w_useredit *) {});
+        clickObject(list->dw_1, rowOf(list, u"other"_s), u"name"_s);
+        Ui::click(list->cb_1);
+        QCOMPARE(m_editorRan, opensOthers);
+        if (!opensOthers) {
+            QCOMPARE(Ui::boxes().size(), 1);
+            QCOMPARE(Ui::boxes().last().title, u"提示"_s);
+            QCOMPARE(Ui::boxes().last().text, u"对不起,您无权查看他人的资料"_s);
+        }
+
+        // Delete pressed by anybody but "kwartz" does nothing (the button itself is disabled).
+        clickObject(list->dw_1, rowOf(list, u"other"_s), u"name"_s);
+        list->cb_3_clicked();
+        QCOMPARE(m_session->db().count(u"userinfo"_s), mayAdd ? 3 : 4);
+    });
+}
+
+void TstUserAdmin::editStoredUser()
+{
+    QVERIFY(addUser(u"amy"_s, u"old-pw"_s)); // a plain-text password from before hashing
+    TestDatabase &db = m_session->db();
+    QVERIFY(m_session->logIn(u"amy"_s, u"old-pw"_s));
+    withList([&](w_userlist *list) {
+        // Saved without a password: the stored one stays.
+        nextEditor([&](w_useredit *editor) {
+            dw::DataStore *ds = editor->dw_1->data();
+            QCOMPARE(ds->getItemString(1, u"pswd"_s), QString());
+            QVERIFY(!ds->describe(u"datawindow.syntax"_s).contains(u"old-pw"_s));
+            typeInto(editor->dw_1, u"cname"_s, u"李小梅"_s);
+            typeInto(editor->dw_1, u"dept"_s, u"售后部"_s);
+            Ui::click(editor->cb_1);
+        });
+        clickObject(list->dw_1, rowOf(list, u"amy"_s), u"name"_s);
+        Ui::click(list->cb_1);
+        QVERIFY(m_editorRan);
+        QCOMPARE(db.value(u"SELECT pswd FROM userinfo WHERE name = 'amy'"_s).toString(), u"old-pw"_s);
+        QCOMPARE(db.value(u"SELECT cname FROM userinfo WHERE name = 'amy'"_s).toString(), u"李小梅"_s);
+        QCOMPARE(db.value(u"SELECT dept FROM userinfo WHERE name = 'amy'"_s).toString(), u"售后部"_s);
+        QCOMPARE(list->dw_1->data()->getItemString(rowOf(list, u"amy"_s), u"cname"_s), u"李小梅"_s);
+
+        // A typed password replaces it.
+        nextEditor([&](w_useredit *editor) {
+            typeInto(editor->dw_1, u"pswd"_s, u"new-pw"_s);
+            Ui::click(editor->cb_1);
+        });
+        clickObject(list->dw_1, rowOf(list, u"amy"_s), u"name"_s);
+        Ui::click(list->cb_1);
+        const QVariant stored = db.value(u"SELECT pswd FROM userinfo WHERE name = 'amy'"_s);
+        QVERIFY(Password::isHash(stored.toString()));
+        QVERIFY(Password::verify(u"new-pw"_s, stored));
+        QVERIFY(Ui::boxes().isEmpty());
+    });
+
+    // "principalrole" changes the rights flags of another user.
+    m_session.reset();
+    init();
+    QVERIFY(addUser(u"amy"_s, u"old-pw"_s));
+    QVERIFY(m_session->logIn(u"principalrole"_s, TestDatabase::principalrolePassword));
+    withList([&](w_userlist *list) {
+        nextEditor([&](w_useredit *editor) {
+            clickObject(editor->dw_1, 1, u"mbill"_s);
+            Ui::click(editor->cb_1);
+        });
+        clickObject(list->dw_1, rowOf(list, u"amy"_s), u"name"_s);
+        Ui::click(list->cb_1);
+        QVERIFY(m_editorRan);
+        QCOMPARE(m_session->db().value(u"SELECT mbill || qbill FROM userinfo WHERE name = 'amy'"_s).toString(), u"NY"_s);
+    });
+}
+
+void TstUserAdmin::deleteFails()
+{
+    // The database refuses to delete the row: the box, the row stays, the list is not re-read.
+    QVERIFY(addUser(u"amy"_s, QVariant()));
+    TestDatabase &db = m_session->db();
+    if (TestDatabase::isPostgreSql()) {
+        QVERIFY(db.exec(u"CREATE FUNCTION keep_rows() RETURNS trigger LANGUAGE plpgsql AS "
+                        "$$ BEGIN RAISE EXCEPTION 'kept'; END $$"_s));
+        QVERIFY(db.exec(u"CREATE TRIGGER keep BEFORE DELETE ON userinfo FOR EACH ROW "
+                        "EXECUTE FUNCTION keep_rows()"_s));
+    } else {
+        QVERIFY(db.exec(u"CREATE TRIGGER keep BEFORE DELETE ON userinfo "
+                        "BEGIN SELECT RAISE(ABORT, 'kept'); END"_s));
+    }
+    QVERIFY(m_session->logIn(u"kwartz"_s, TestDatabase::kwartzPassword));
+    withList([&](w_userlist *list) {
+        clickObject(list->dw_1, rowOf(list, u"amy"_s), u"name"_s);
+        QVERIFY(db.exec(u"UPDATE userinfo SET cname = 'changed' WHERE name = 'amy'"_s));
+        Ui::click(list->cb_3);
+        QCOMPARE(Ui::boxes().size(), 1);
+        QCOMPARE(Ui::boxes().last().title, u"提示"_s);
+        QCOMPARE(Ui::boxes().last().text, u"在进行删除操作时产生错误,删除失败"_s);
+        QCOMPARE(db.count(u"userinfo"_s), 3);
+        QCOMPARE(list->dw_1->data()->getItemString(rowOf(list, u"amy"_s), u"cname"_s), u"amy"_s);
+    });
+}
+
+QTEST_MAIN(TstUserAdmin)
+#include "tst_user_admin.moc"
