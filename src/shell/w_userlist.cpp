@@ -26,14 +26,10 @@ void openEditor(w_userlist *list, const QString &parameter)
         list->activateWindow();
 }
 
-// Whether a login name is the current user's own, by the database's comparison of names (the
-// same rule by which the login found the user).
+// Whether a login name is the current user's own: the two names compared lower-cased.
 bool isOwnName(const QString &name)
 {
-    QVariantList row;
-    return sqlca.selectInto(u"SELECT name FROM userinfo WHERE name = ? AND name = ?"_s,
-                            { name, gc_current_user }, &row)
-        == 0;
+    return name.toLower() == gc_current_user.toLower();
 }
 
 } // namespace
