@@ -23,31 +23,6 @@ namespace {
 
 const QString blankRowText = u"请选择非空客户资料行"_s;
 
-void clickObject(DataWindowControl *dw, int row, const QString &object)
-{
-    const QRect r = dw->objectRect(row, object);
-    QVERIFY2(!r.isEmpty(), qPrintable(object));
-    QTest::mouseClick(dw->viewport(), Qt::LeftButton, {}, r.center());
-    Ui::settle();
-}
-
-void doubleClickObject(DataWindowControl *dw, int row, const QString &object)
-{
-    const QRect r = dw->objectRect(row, object);
-    QVERIFY2(!r.isEmpty(), qPrintable(object));
-    QTest::mouseClick(dw->viewport(), Qt::LeftButton, {}, r.center());
-    QTest::mouseDClick(dw->viewport(), Qt::LeftButton, {}, r.center());
-    Ui::settle();
-}
-
-void typeInto(DataWindowControl *dw, const QString &column, const QString &text)
-{
-    clickObject(dw, 1, column);
-    auto *edit = qobject_cast<QLineEdit *>(dw->editor());
-    QVERIFY2(edit, qPrintable(column));
-    Ui::type(edit, text);
-}
-
 // The codes of the list's rows in order; a blank row shows as "-".
 QStringList codes(DataWindowControl *dw)
 {
@@ -71,22 +46,6 @@ QStringList withBlanks(QStringList codes)
 int rowOf(DataWindowControl *dw, const QString &code)
 {
     return int(codes(dw).indexOf(code)) + 1;
-}
-
-template<class W>
-std::function<void(Window *)> driver(std::function<void(W *)> body, bool *ran)
-{
-    *ran = false;
-    return [body = std::move(body), ran](Window *w) {
-        auto *window = qobject_cast<W *>(w);
-        *ran = window != nullptr;
-        if (window) {
-            Ui::settle();
-            body(window);
-        }
-        if (w && !w->isClosing())
-            w->close();
-    };
 }
 
 void chooseClass(w_cust_list *list, const QString &item)
@@ -125,7 +84,7 @@ private:
     w_cust_list *openList();
     void nextEditor(const std::function<void(w_cust_edit *)> &body)
     {
-        WindowManager::instance().driveNextResponse(driver<w_cust_edit>(body, &m_editorRan));
+        WindowManager::instance().driveNextResponse(Ui::driver<w_cust_edit>(body, &m_editorRan));
     }
     void addCustomer(const QString &id, const QString &name, const QString &cls)
     {
@@ -194,7 +153,7 @@ void TstCustomers::listReadsFiltersAndSorts()
 
     // A header double-click sorts by that column; the blank rows stay last and the order
     // survives a re-read.
-    doubleClickObject(list->dw_1, 0, u"cust_id_t"_s);
+    Ui::doubleClickObject(list->dw_1, 0, u"cust_id_t"_s);
     QCOMPARE(list->dw_1->data()->sortText(), u"cust_id"_s);
     QCOMPARE(codes(list->dw_1), withBlanks({ u"C01"_s, u"C02"_s, u"C03"_s }));
 
@@ -202,7 +161,7 @@ void TstCustomers::listReadsFiltersAndSorts()
     // header sort and a re-read.
     chooseClass(list, u"供货商家"_s);
     QCOMPARE(codes(list->dw_1), withBlanks({ u"C02"_s, u"C03"_s }));
-    doubleClickObject(list->dw_1, 0, u"cust_tele_t"_s);
+    Ui::doubleClickObject(list->dw_1, 0, u"cust_tele_t"_s);
     QCOMPARE(codes(list->dw_1), withBlanks({ u"C02"_s, u"C03"_s }));
     chooseClass(list, u"销售客户"_s);
     QCOMPARE(codes(list->dw_1), withBlanks({ u"C01"_s }));
@@ -210,8 +169,8 @@ void TstCustomers::listReadsFiltersAndSorts()
     // A new supplier saved while the filter shows sales customers does not show until the
     // filter changes.
     nextEditor([](w_cust_edit *editor) {
-        typeInto(editor->dw_1, u"cust_id"_s, u"C00"_s);
-        typeInto(editor->dw_1, u"cust_name"_s, u"丁公司"_s);
+        Ui::typeInto(editor->dw_1, u"cust_id"_s, u"C00"_s);
+        Ui::typeInto(editor->dw_1, u"cust_name"_s, u"丁公司"_s);
         Ui::click(editor->cb_1);
     });
     Ui::click(list->cb_1);
@@ -220,7 +179,7 @@ void TstCustomers::listReadsFiltersAndSorts()
     QCOMPARE(codes(list->dw_1), withBlanks({ u"C01"_s }));
     chooseClass(list, u"全部客户"_s);
     QCOMPARE(codes(list->dw_1).size(), 24);
-    doubleClickObject(list->dw_1, 0, u"cust_id_t"_s);
+    Ui::doubleClickObject(list->dw_1, 0, u"cust_id_t"_s);
     QCOMPARE(codes(list->dw_1), withBlanks({ u"C00"_s, u"C01"_s, u"C02"_s, u"C03"_s }));
     QVERIFY(Ui::boxes().isEmpty());
 
@@ -240,9 +199,9 @@ void TstCustomers::newCustomer()
         QCOMPARE(ds->getItemString(1, u"cust_class"_s), u"供货商家"_s);
         QVERIFY(!ds->isProtected(1, ds->columnNumber(u"cust_id"_s)));
         QVERIFY(!ds->isProtected(1, ds->columnNumber(u"cust_name"_s)));
-        typeInto(editor->dw_1, u"cust_id"_s, u" N1 "_s);
-        typeInto(editor->dw_1, u"cust_name"_s, u"新客户"_s);
-        typeInto(editor->dw_1, u"cust_addr"_s, u"深圳市"_s);
+        Ui::typeInto(editor->dw_1, u"cust_id"_s, u" N1 "_s);
+        Ui::typeInto(editor->dw_1, u"cust_name"_s, u"新客户"_s);
+        Ui::typeInto(editor->dw_1, u"cust_addr"_s, u"深圳市"_s);
         Ui::grab(editor, u"cust_edit"_s);
         Ui::click(editor->cb_1);
         QVERIFY(editor->isClosing());
@@ -261,8 +220,8 @@ void TstCustomers::newCustomer()
 
     // Quitting after typing stores nothing.
     nextEditor([](w_cust_edit *editor) {
-        typeInto(editor->dw_1, u"cust_id"_s, u"N2"_s);
-        typeInto(editor->dw_1, u"cust_name"_s, u"不存"_s);
+        Ui::typeInto(editor->dw_1, u"cust_id"_s, u"N2"_s);
+        Ui::typeInto(editor->dw_1, u"cust_name"_s, u"不存"_s);
         Ui::click(editor->cb_2);
     });
     Ui::click(list->cb_1);
@@ -294,9 +253,9 @@ void TstCustomers::saveRefusals()
     bool stayedOpen = false;
     nextEditor([&](w_cust_edit *editor) {
         if (!code.isNull())
-            typeInto(editor->dw_1, u"cust_id"_s, code);
+            Ui::typeInto(editor->dw_1, u"cust_id"_s, code);
         if (!name.isNull())
-            typeInto(editor->dw_1, u"cust_name"_s, name);
+            Ui::typeInto(editor->dw_1, u"cust_name"_s, name);
         Ui::click(editor->cb_1);
         stayedOpen = !editor->isClosing();
     });
@@ -331,8 +290,8 @@ void TstCustomers::duplicateRefused()
     w_cust_list *list = openList();
     QVERIFY(list);
     nextEditor([&](w_cust_edit *editor) {
-        typeInto(editor->dw_1, u"cust_id"_s, code);
-        typeInto(editor->dw_1, u"cust_name"_s, name);
+        Ui::typeInto(editor->dw_1, u"cust_id"_s, code);
+        Ui::typeInto(editor->dw_1, u"cust_name"_s, name);
         Ui::click(editor->cb_1);
         QCOMPARE(Ui::boxes().size(), 1);
         QCOMPARE(Ui::boxes().first().title, u"警告"_s);
@@ -342,8 +301,8 @@ void TstCustomers::duplicateRefused()
         QCOMPARE(m_session->db().count(u"customer"_s), 3);
         // The typed values stay; corrected, the same form saves.
         QCOMPARE(editor->dw_1->data()->getItemString(1, u"cust_name"_s), name);
-        typeInto(editor->dw_1, u"cust_id"_s, u"C10"_s);
-        typeInto(editor->dw_1, u"cust_name"_s, u"新名字"_s);
+        Ui::typeInto(editor->dw_1, u"cust_id"_s, u"C10"_s);
+        Ui::typeInto(editor->dw_1, u"cust_name"_s, u"新名字"_s);
         Ui::click(editor->cb_1);
         QVERIFY(editor->isClosing());
     });
@@ -370,13 +329,13 @@ void TstCustomers::editExisting()
         QVERIFY(ds->isProtected(1, ds->columnNumber(u"cust_id"_s)));
         QVERIFY(ds->isProtected(1, ds->columnNumber(u"cust_name"_s)));
         QVERIFY(!ds->isProtected(1, ds->columnNumber(u"cust_tele"_s)));
-        clickObject(editor->dw_1, 1, u"cust_name"_s);
+        Ui::clickObject(editor->dw_1, 1, u"cust_name"_s);
         QVERIFY(editor->dw_1->getColumn() != ds->columnNumber(u"cust_name"_s));
-        typeInto(editor->dw_1, u"cust_tele"_s, u"123456"_s);
+        Ui::typeInto(editor->dw_1, u"cust_tele"_s, u"123456"_s);
         Ui::click(editor->cb_1);
         QVERIFY(editor->isClosing());
     });
-    doubleClickObject(list->dw_1, rowOf(list->dw_1, u"C02"_s), u"cust_name"_s);
+    Ui::doubleClickObject(list->dw_1, rowOf(list->dw_1, u"C02"_s), u"cust_name"_s);
     QVERIFY(m_editorRan);
     QVERIFY(Ui::boxes().isEmpty());
     QCOMPARE(db.value(u"SELECT cust_tele FROM customer WHERE cust_id = 'C02'"_s).toString(), u"123456"_s);
@@ -389,16 +348,16 @@ void TstCustomers::editExisting()
         QVERIFY(editor->isClosing());
     });
     Ui::settle();
-    clickObject(list->dw_1, rowOf(list->dw_1, u"C01"_s), u"cust_tele"_s);
+    Ui::clickObject(list->dw_1, rowOf(list->dw_1, u"C01"_s), u"cust_tele"_s);
     Ui::click(list->cb_3);
     QVERIFY(m_editorRan);
     QVERIFY(Ui::boxes().isEmpty());
 
     // A blank row: the edit button and a double-click refuse it.
     Ui::settle();
-    clickObject(list->dw_1, 5, u"cust_id"_s);
+    Ui::clickObject(list->dw_1, 5, u"cust_id"_s);
     Ui::click(list->cb_3);
-    doubleClickObject(list->dw_1, 6, u"cust_name"_s);
+    Ui::doubleClickObject(list->dw_1, 6, u"cust_name"_s);
     QCOMPARE(Ui::boxes().size(), 2);
     for (const auto &box : Ui::boxes()) {
         QCOMPARE(box.title, u"提示"_s);
@@ -416,14 +375,14 @@ void TstCustomers::deleteCustomer()
     chooseClass(list, u"供货商家"_s);
 
     // A blank row.
-    clickObject(list->dw_1, 4, u"cust_id"_s);
+    Ui::clickObject(list->dw_1, 4, u"cust_id"_s);
     Ui::click(list->cb_2);
     QCOMPARE(Ui::boxes().size(), 1);
     QCOMPARE(Ui::boxes().last().text, blankRowText);
 
     // No keeps the customer; the question names it, Yes is its default.
     const int row = rowOf(list->dw_1, u"C03"_s);
-    clickObject(list->dw_1, row, u"cust_id"_s);
+    Ui::clickObject(list->dw_1, row, u"cust_id"_s);
     MessageService::instance().answerNext(2);
     Ui::click(list->cb_2);
     QCOMPARE(Ui::boxes().size(), 2);
@@ -436,7 +395,7 @@ void TstCustomers::deleteCustomer()
     QCOMPARE(db.count(u"customer"_s), 3);
 
     // Yes deletes it; the filter stays for the re-read.
-    clickObject(list->dw_1, rowOf(list->dw_1, u"C03"_s), u"cust_id"_s);
+    Ui::clickObject(list->dw_1, rowOf(list->dw_1, u"C03"_s), u"cust_id"_s);
     MessageService::instance().answerNext(1);
     Ui::click(list->cb_2);
     QCOMPARE(db.count(u"customer"_s), 2);
@@ -452,7 +411,7 @@ void TstCustomers::printing()
     chooseClass(list, u"供货商家"_s);
     bool ran = false;
     QStringList printed;
-    WindowManager::instance().driveNextResponse(driver<w_dw_print_preview>(
+    WindowManager::instance().driveNextResponse(Ui::driver<w_dw_print_preview>(
         [&](w_dw_print_preview *preview) {
             const dw::DataStore *ds = preview->dw_print->data();
             for (int r = 1; r <= ds->rowCount(); ++r) {
@@ -537,7 +496,7 @@ void TstCustomers::printCopyLeavesBlankRowsOut()
     bool ran = false;
     QStringList printed;
     QString sortKey;
-    WindowManager::instance().driveNextResponse(driver<w_dw_print_preview>(
+    WindowManager::instance().driveNextResponse(Ui::driver<w_dw_print_preview>(
         [&](w_dw_print_preview *preview) {
             const dw::DataStore *ds = preview->dw_print->data();
             for (int r = 1; r <= ds->rowCount(); ++r)
