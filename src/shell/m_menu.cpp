@@ -1,6 +1,7 @@
 #include "shell/m_menu.h"
 
 #include "common/globals.h"
+#include "repair/w_cust_list.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/stock_pictures.h"
 #include "runtime/ui/window.h"
@@ -102,7 +103,6 @@ MenuTree *create_m_menu(Window *frame)
     MenuItem *m_帮助主题 = m_帮助->add(u"帮助主题"_s);
     MenuItem *m_关于软件 = m_帮助->add(u"关于软件"_s);
     MenuItem *m_退出 = top(u"退出"_s);
-    Q_UNUSED(m_往来客户);
 
     setToolbar(m_未结单返修品, u"Custom004!"_s, u"未结单返修品"_s);
     setToolbar(m_待处理发货单, u"Properties!"_s, u"待处理发货单"_s);
@@ -112,6 +112,7 @@ MenuTree *create_m_menu(Window *frame)
 
     QObject::connect(m_新建返修单, &QAction::triggered, frame, [m_新建返修单] { newOrderClicked(m_新建返修单); });
     QObject::connect(m_新建发货单, &QAction::triggered, frame, [m_新建发货单] { newOrderClicked(m_新建发货单); });
+    QObject::connect(m_往来客户, &QAction::triggered, frame, [] { WindowManager::instance().open<w_cust_list>(); });
     QObject::connect(m_用户管理, &QAction::triggered, frame, [] { WindowManager::instance().open<w_userlist>(); });
     QObject::connect(m_初始化系统, &QAction::triggered, frame, [] { m_初始化系统_clicked(); });
     QObject::connect(m_帮助主题, &QAction::triggered, frame, [] { WindowManager::instance().open<w_help>(); });

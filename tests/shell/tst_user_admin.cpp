@@ -21,24 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Clicks an object of a row of a DataWindow control, as with the mouse.
-void clickObject(DataWindowControl *dw, int row, const QString &object)
-{
-    const QRect r = dw->objectRect(row, object);
-    QVERIFY2(!r.isEmpty(), qPrintable(object));
-    QTest::mouseClick(dw->viewport(), Qt::LeftButton, {}, r.center());
-    Ui::settle();
-}
-
-// Clicks a field of the form and types its new text.
-void typeInto(DataWindowControl *dw, const QString &column, const QString &text)
-{
-    clickObject(dw, 1, column);
-    auto *edit = qobject_cast<QLineEdit *>(dw->editor());
-    QVERIFY2(edit, qPrintable(column));
-    Ui::type(edit, text);
-}
-
 // The row of the list that shows a login name, 0 when none does.
 int rowOf(w_userlist *list, const QString &name)
 {
@@ -107,28 +89,10 @@ void TstUserAdmin::cleanup()
     m_session.reset();
 }
 
-// A driver for the next response window: runs `body` when it is a W, then closes the window if
-// the body left it open; *ran says whether it was a W.
-template<class W>
-std::function<void(Window *)> driver(std::function<void(W *)> body, bool *ran)
-{
-    *ran = false;
-    return [body = std::move(body), ran](Window *w) {
-        auto *window = qobject_cast<W *>(w);
-        *ran = window != nullptr;
-        if (window) {
-            Ui::settle();
-            body(window);
-        }
-        if (w && !w->isClosing())
-            w->close();
-    };
-}
-
 void TstUserAdmin::withList(const std::function<void(w_userlist *)> &body)
 {
     bool ran = false;
-    WindowManager::instance().driveNextResponse(driver<w_userlist>(body, &ran));
+    WindowManager::instance().driveNextResponse(Ui::driver<w_userlist>(body, &ran));
     m_menu->item(u"m_工具.m_用户管理"_s)->trigger();
     QVERIFY(ran);
     QVERIFY(!WindowManager::instance().find<w_userlist>());
@@ -136,7 +100,7 @@ void TstUserAdmin::withList(const std::function<void(w_userlist *)> &body)
 
 void TstUserAdmin::nextEditor(const std::function<void(w_useredit *)> &body)
 {
-    WindowManager::instance().driveNextResponse(driver<w_useredit>(body, &m_editorRan));
+    WindowManager::instance().driveNextResponse(Ui::driver<w_useredit>(body, &m_editorRan));
 }
 
 void TstUserAdmin::kwartzAddsAndDeletes()
@@ -158,10 +122,10 @@ void TstUserAdmin::kwartzAddsAndDeletes()
             QCOMPARE(ds->rowCount(), 1);
             QVERIFY(ds->isProtected(1, ds->columnNumber(u"mbill"_s)));
             QVERIFY(!ds->isProtected(1, ds->columnNumber(u"name"_s)));
-            typeInto(editor->dw_1, u"name"_s, u"amy"_s);
-            typeInto(editor->dw_1, u"pswd"_s, u" amy-pw "_s);
-            typeInto(editor->dw_1, u"cname"_s, u"李小梅"_s);
-            typeInto(editor->dw_1, u"tele"_s, u"0755-1234"_s);
+            Ui::typeInto(editor->dw_1, u"name"_s, u"amy"_s);
+            Ui::typeInto(editor->dw_1, u"pswd"_s, u" amy-pw "_s);
+            Ui::typeInto(editor->dw_1, u"cname"_s, u"李小梅"_s);
+            Ui::typeInto(editor->dw_1, u"tele"_s, u"0755-1234"_s);
             Ui::grab(editor, u"useredit"_s);
             Ui::click(editor->cb_1);
         });
@@ -179,8 +143,8 @@ void TstUserAdmin::kwartzAddsAndDeletes()
 
         // A new user whose password stays empty is stored with the empty password.
         nextEditor([&](w_useredit *editor) {
-            typeInto(editor->dw_1, u"name"_s, u"Bob"_s);
-            typeInto(editor->dw_1, u"cname"_s, u"王波"_s);
+            Ui::typeInto(editor->dw_1, u"name"_s, u"Bob"_s);
+            Ui::typeInto(editor->dw_1, u"cname"_s, u"王波"_s);
             Ui::click(editor->cb_1);
         });
         Ui::click(list->cb_2);
@@ -189,13 +153,13 @@ void TstUserAdmin::kwartzAddsAndDeletes()
         QVERIFY(listIsFresh(list, 4));
 
         // Deleting: a blank row and the row "kwartz" do nothing; other users go at once.
-        clickObject(list->dw_1, 6, u"name"_s);
+        Ui::clickObject(list->dw_1, 6, u"name"_s);
         Ui::click(list->cb_3);
-        clickObject(list->dw_1, rowOf(list, u"kwartz"_s), u"name"_s);
+        Ui::clickObject(list->dw_1, rowOf(list, u"kwartz"_s), u"name"_s);
         Ui::click(list->cb_3);
         QCOMPARE(db.count(u"userinfo"_s), 4);
         for (const QString &name : { u"principalrole"_s, u"Bob"_s }) {
-            clickObject(list->dw_1, rowOf(list, name), u"name"_s);
+            Ui::clickObject(list->dw_1, rowOf(list, name), u"name"_s);
             Ui::click(list->cb_3);
         }
         QCOMPARE(db.count(u"userinfo"_s), 2);
@@ -204,7 +168,7 @@ void TstUserAdmin::kwartzAddsAndDeletes()
         // A row already gone elsewhere: no message, and the list is read again.
         const int amy = rowOf(list, u"amy"_s);
         QVERIFY(db.exec(u"DELETE FROM userinfo WHERE name = 'amy'"_s));
-        clickObject(list->dw_1, amy, u"name"_s);
+        Ui::clickObject(list->dw_1, amy, u"name"_s);
         Ui::click(list->cb_3);
         QVERIFY(listIsFresh(list, 1));
         QVERIFY(Ui::boxes().isEmpty());
@@ -218,8 +182,8 @@ void TstUserAdmin::saveRefusals()
     withList([&](w_userlist *list) {
         nextEditor([&](w_useredit *editor) {
             // A full name of spaces only.
-            typeInto(editor->dw_1, u"name"_s, u"amy"_s);
-            typeInto(editor->dw_1, u"cname"_s, u"   "_s);
+            Ui::typeInto(editor->dw_1, u"name"_s, u"amy"_s);
+            Ui::typeInto(editor->dw_1, u"cname"_s, u"   "_s);
             Ui::click(editor->cb_1);
             QCOMPARE(Ui::boxes().size(), 1);
             QCOMPARE(Ui::boxes().last().title, u"警告"_s);
@@ -227,9 +191,9 @@ void TstUserAdmin::saveRefusals()
             QVERIFY(!editor->isClosing());
 
             // An existing login name in other letter case.
-            typeInto(editor->dw_1, u"name"_s, u"KWARTZ"_s);
-            typeInto(editor->dw_1, u"pswd"_s, u"x"_s);
-            typeInto(editor->dw_1, u"cname"_s, u"重名"_s);
+            Ui::typeInto(editor->dw_1, u"name"_s, u"KWARTZ"_s);
+            Ui::typeInto(editor->dw_1, u"pswd"_s, u"x"_s);
+            Ui::typeInto(editor->dw_1, u"cname"_s, u"重名"_s);
             Ui::click(editor->cb_1);
             QCOMPARE(Ui::boxes().size(), 2);
             QCOMPARE(Ui::boxes().last().title, u"提示"_s);
@@ -237,7 +201,7 @@ void TstUserAdmin::saveRefusals()
             QVERIFY(!editor->isClosing());
             // The entries stay; corrected, the same form saves.
             QCOMPARE(editor->dw_1->data()->getItemString(1, u"pswd"_s), u"x"_s);
-            typeInto(editor->dw_1, u"name"_s, u"carl"_s);
+            Ui::typeInto(editor->dw_1, u"name"_s, u"carl"_s);
             Ui::click(editor->cb_1);
             QVERIFY(editor->isClosing());
         });
@@ -250,8 +214,8 @@ void TstUserAdmin::saveRefusals()
 
         // Cancel writes nothing.
         nextEditor([&](w_useredit *editor) {
-            typeInto(editor->dw_1, u"name"_s, u"dora"_s);
-            typeInto(editor->dw_1, u"cname"_s, u"多拉"_s);
+            Ui::typeInto(editor->dw_1, u"name"_s, u"dora"_s);
+            Ui::typeInto(editor->dw_1, u"cname"_s, u"多拉"_s);
             Ui::click(editor->cb_2);
         });
         Ui::click(list->cb_2);
@@ -291,7 +255,7 @@ void TstUserAdmin::rights()
         QVERIFY(list->cb_1->isEnabled());
 
         // "详细资料" on a blank row does nothing.
-        clickObject(list->dw_1, 8, u"name"_s);
+        Ui::clickObject(list->dw_1, 8, u"name"_s);
         Ui::click(list->cb_1);
         QVERIFY(Ui::boxes().isEmpty());
 
@@ -304,7 +268,7 @@ void TstUserAdmin::rights()
             QCOMPARE(ds->isProtected(1, ds->columnNumber(u"qbill"_s)), !flagsEditable);
             QVERIFY(ds->isProtected(1, ds->columnNumber(u"name"_s)));
         });
-        clickObject(list->dw_1, rowOf(list, own), u"name"_s);
+        Ui::clickObject(list->dw_1, rowOf(list, own), u"name"_s);
         Ui::click(list->cb_1);
         QVERIFY(m_editorRan);
         QVERIFY(Ui::boxes().isEmpty());
@@ -313,7 +277,7 @@ void TstUserAdmin::rights()
         m_editorRan = false;
         if (opensOthers)
             nextEditor([](w_useredit *) {});
-        clickObject(list->dw_1, rowOf(list, u"other"_s), u"name"_s);
+        Ui::clickObject(list->dw_1, rowOf(list, u"other"_s), u"name"_s);
         Ui::click(list->cb_1);
         QCOMPARE(m_editorRan, opensOthers);
         if (!opensOthers) {
@@ -323,7 +287,7 @@ void TstUserAdmin::rights()
         }
 
         // Delete pressed by anybody but "kwartz" does nothing (the button itself is disabled).
-        clickObject(list->dw_1, rowOf(list, u"other"_s), u"name"_s);
+        Ui::clickObject(list->dw_1, rowOf(list, u"other"_s), u"name"_s);
         list->cb_3_clicked();
         QCOMPARE(m_session->db().count(u"userinfo"_s), mayAdd ? 3 : 4);
     });
@@ -340,11 +304,11 @@ void TstUserAdmin::editStoredUser()
             dw::DataStore *ds = editor->dw_1->data();
             QCOMPARE(ds->getItemString(1, u"pswd"_s), QString());
             QVERIFY(!ds->describe(u"datawindow.syntax"_s).contains(u"old-pw"_s));
-            typeInto(editor->dw_1, u"cname"_s, u"李小梅"_s);
-            typeInto(editor->dw_1, u"dept"_s, u"售后部"_s);
+            Ui::typeInto(editor->dw_1, u"cname"_s, u"李小梅"_s);
+            Ui::typeInto(editor->dw_1, u"dept"_s, u"售后部"_s);
             Ui::click(editor->cb_1);
         });
-        clickObject(list->dw_1, rowOf(list, u"amy"_s), u"name"_s);
+        Ui::clickObject(list->dw_1, rowOf(list, u"amy"_s), u"name"_s);
         Ui::click(list->cb_1);
         QVERIFY(m_editorRan);
         QCOMPARE(db.value(u"SELECT pswd FROM userinfo WHERE name = 'amy'"_s).toString(), u"old-pw"_s);
@@ -354,10 +318,10 @@ void TstUserAdmin::editStoredUser()
 
         // A typed password replaces it.
         nextEditor([&](w_useredit *editor) {
-            typeInto(editor->dw_1, u"pswd"_s, u"new-pw"_s);
+            Ui::typeInto(editor->dw_1, u"pswd"_s, u"new-pw"_s);
             Ui::click(editor->cb_1);
         });
-        clickObject(list->dw_1, rowOf(list, u"amy"_s), u"name"_s);
+        Ui::clickObject(list->dw_1, rowOf(list, u"amy"_s), u"name"_s);
         Ui::click(list->cb_1);
         const QVariant stored = db.value(u"SELECT pswd FROM userinfo WHERE name = 'amy'"_s);
         QVERIFY(Password::isHash(stored.toString()));
@@ -372,10 +336,10 @@ void TstUserAdmin::editStoredUser()
     QVERIFY(m_session->logIn(u"principalrole"_s, TestDatabase::principalrolePassword));
     withList([&](w_userlist *list) {
         nextEditor([&](w_useredit *editor) {
-            clickObject(editor->dw_1, 1, u"mbill"_s);
+            Ui::clickObject(editor->dw_1, 1, u"mbill"_s);
             Ui::click(editor->cb_1);
         });
-        clickObject(list->dw_1, rowOf(list, u"amy"_s), u"name"_s);
+        Ui::clickObject(list->dw_1, rowOf(list, u"amy"_s), u"name"_s);
         Ui::click(list->cb_1);
         QVERIFY(m_editorRan);
         QCOMPARE(m_session->db().value(u"SELECT mbill || qbill FROM userinfo WHERE name = 'amy'"_s).toString(), u"NY"_s);
@@ -398,7 +362,7 @@ void TstUserAdmin::deleteFails()
     }
     QVERIFY(m_session->logIn(u"kwartz"_s, TestDatabase::kwartzPassword));
     withList([&](w_userlist *list) {
-        clickObject(list->dw_1, rowOf(list, u"amy"_s), u"name"_s);
+        Ui::clickObject(list->dw_1, rowOf(list, u"amy"_s), u"name"_s);
         QVERIFY(db.exec(u"UPDATE userinfo SET cname = 'changed' WHERE name = 'amy'"_s));
         Ui::click(list->cb_3);
         QCOMPARE(Ui::boxes().size(), 1);

@@ -1,5 +1,7 @@
 #include "ui_driver.h"
 
+#include "runtime/ui/datawindow_control.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -76,6 +78,31 @@ void grab(QWidget *widget, const QString &name)
         return;
     QDir().mkpath(dir);
     widget->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+void clickObject(DataWindowControl *dw, int row, const QString &object)
+{
+    const QRect r = dw->objectRect(row, object);
+    QVERIFY2(!r.isEmpty(), qPrintable(object));
+    QTest::mouseClick(dw->viewport(), Qt::LeftButton, {}, r.center());
+    settle();
+}
+
+void doubleClickObject(DataWindowControl *dw, int row, const QString &object)
+{
+    const QRect r = dw->objectRect(row, object);
+    QVERIFY2(!r.isEmpty(), qPrintable(object));
+    QTest::mouseClick(dw->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(dw->viewport(), Qt::LeftButton, {}, r.center());
+    settle();
+}
+
+void typeInto(DataWindowControl *dw, const QString &column, const QString &text)
+{
+    clickObject(dw, 1, column);
+    auto *edit = qobject_cast<QLineEdit *>(dw->editor());
+    QVERIFY2(edit, qPrintable(column));
+    type(edit, text);
 }
 
 } // namespace Ui

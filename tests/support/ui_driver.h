@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <functional>
+
+class DataWindowControl;
 class QAbstractButton;
 class QLineEdit;
 class QWidget;
@@ -32,5 +35,30 @@ void closeAllWindows();
 // Saves a picture of the widget as it is on screen, for a person to look at
 // (to $QURDEX_SCREENSHOTS/<name>.png when that variable is set).
 void grab(QWidget *widget, const QString &name);
+
+// Clicks (or double-clicks) an object of a row of a DataWindow control, as with the mouse; row
+// 0 for a header object.
+void clickObject(DataWindowControl *dw, int row, const QString &object);
+void doubleClickObject(DataWindowControl *dw, int row, const QString &object);
+// Clicks a field of the first row of a form and types its new text.
+void typeInto(DataWindowControl *dw, const QString &column, const QString &text);
+
+// A driver for the next response window (WindowManager::driveNextResponse): runs `body` when it
+// is a W, then closes the window if the body left it open; *ran says whether it was a W.
+template<class W>
+std::function<void(Window *)> driver(std::function<void(W *)> body, bool *ran)
+{
+    *ran = false;
+    return [body = std::move(body), ran](Window *w) {
+        auto *window = qobject_cast<W *>(w);
+        *ran = window != nullptr;
+        if (window) {
+            settle();
+            body(window);
+        }
+        if (w && !w->isClosing())
+            w->close();
+    };
+}
 
 } // namespace Ui

@@ -1,0 +1,90 @@
+#include "repair/list_window.h"
+
+#include "common/globals.h"
+#include "printing/gf_dw_printpreview.h"
+#include "runtime/dw/expression.h"
+#include "runtime/io/gbk.h"
+#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/message_box.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ListWindow {
+
+void appendBlankRows(DataWindowControl *list, int count)
+{
+    dw::DataStore *ds = list->data();
+    for (int i = 0; i < count; ++i)
+        ds->insertRow(0);
+}
+
+void read(DataWindowControl *list, int blankRows, bool holdRedraw)
+{
+    list->data()->setTransObject(&sqlca);
+    if (holdRedraw)
+        list->setRedraw(false);
+    list->data()->retrieve();
+    appendBlankRows(list, blankRows);
+    if (holdRedraw)
+        list->setRedraw(true);
+}
+
+void sortByColumn(DataWindowControl *list, const QString &column, SortForm form, int blankRows)
+{
+    dw::DataStore *ds = list->data();
+    ds->retrieve();
+    ds->setSort(form == SortForm::Bare ? column : column + u" A"_s);
+    ds->sort();
+    appendBlankRows(list, blankRows);
+}
+
+QString headerColumn(DataWindowControl *list, const QString &labelName)
+{
+    if (!labelName.endsWith(u"_t"_s))
+        return {};
+    const QString column = labelName.chopped(2);
+    return list->data()->columnNumber(column) > 0 ? column : QString();
+}
+
+QVariant currentKey(DataWindowControl *list, const QString &keyColumn)
+{
+    const dw::DataStore *ds = list->data();
+    const int row = ds->getRow();
+    return row > 0 ? ds->item(row, keyColumn) : QVariant();
+}
+
+int search(DataWindowControl *list, const QStringList &columns, const QString &boxText)
+{
+    dw::DataStore *ds = list->data();
+    // The text enters the expression only as a quoted literal, so it is compared as a value.
+    const QString value = dw::quoted(trimBlanks(boxText));
+    QStringList terms;
+    for (const QString &column : columns)
+        terms.append(column + u" = "_s + value);
+    const int found = ds->rowCount() > 0 ? ds->find(terms.join(u" or "_s), 1, ds->rowCount()) : 0;
+    if (found <= 0) {
+        messageBox(u"提示"_s, u"没有找到相关纪记录"_s);
+        return 0;
+    }
+    ds->scrollToRow(found);
+    ds->setRow(found);
+    ds->selectRow(0, false);
+    ds->selectRow(found, true);
+    return found;
+}
+
+void printCopy(DataWindowControl *list, DataWindowControl *copy, const QString &keyColumn)
+{
+    dw::DataStore *source = list->data();
+    dw::DataStore *target = copy->data();
+    target->setTransObject(&sqlca);
+    target->reset();
+    if (source->rowCount() > 0)
+        source->rowsCopy(1, source->rowCount(), dw::Buffer::Primary, target, 0, dw::Buffer::Primary);
+    target->setFilter(u"not isnull("_s + keyColumn + u")"_s);
+    target->filter();
+    target->setSort(source->sortText());
+    gf_dw_printpreview(copy);
+}
+
+} // namespace ListWindow

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class DataWindowControl;
+
+// What the list windows (customers, repair orders, pickers) do alike with their list control:
+// reading with blank rows behind the rows read, the re-read when the window becomes active, the
+// search box, the sort by a double-clicked header and printing a copy of the rows shown.
+namespace ListWindow {
+
+// Appends `count` empty rows (every column NULL) behind the last row.
+void appendBlankRows(DataWindowControl *list, int count);
+
+// Binds the list to sqlca, reads it and appends the blank rows. With `holdRedraw` the list is
+// not repainted meanwhile. The list's filter and sort stay in force for the new rows.
+void read(DataWindowControl *list, int blankRows, bool holdRedraw = false);
+
+// How a list writes its sort key: the bare column name, or the name followed by " A".
+enum class SortForm { Bare, Ascending };
+
+// Reads the list again, sorts it ascending by `column` and appends the blank rows.
+void sortByColumn(DataWindowControl *list, const QString &column, SortForm form, int blankRows);
+
+// The column a header label heads: its name without the trailing "_t"; empty when the name is
+// no such label or no such column exists.
+QString headerColumn(DataWindowControl *list, const QString &labelName);
+
+// The key of the current row; NULL when there is no current row or it is a blank row.
+QVariant currentKey(DataWindowControl *list, const QString &keyColumn);
+
+// Finds the first shown row in which one of `columns` equals the box text with its blanks
+// trimmed; makes it current, scrolls to it and marks only it. Otherwise "没有找到相关纪记录".
+// Returns the row found, 0 when none.
+int search(DataWindowControl *list, const QStringList &columns, const QString &boxText);
+
+// Fills the hidden copy with the rows the list shows, in their order, keeps only those with a
+// key, gives it the list's sort key and opens the print preview on it.
+void printCopy(DataWindowControl *list, DataWindowControl *copy, const QString &keyColumn);
+
+} // namespace ListWindow

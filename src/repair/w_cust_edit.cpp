@@ -1,0 +1,94 @@
+#include "repair/w_cust_edit.h"
+
+#include "common/globals.h"
+#include "runtime/io/gbk.h"
+#include "runtime/ui/controls.h"
+#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/fonts.h"
+#include "runtime/ui/message_box.h"
+#include "runtime/ui/units.h"
+
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// NULL, or nothing but blanks.
+bool isBlank(const QVariant &value)
+{
+    return value.isNull() || trimBlanks(value.toString()).isEmpty();
+}
+
+} // namespace
+
+w_cust_edit::w_cust_edit()
+    : Window(Kind::Response)
+{
+    setObjectName(u"w_cust_edit"_s);
+    setWindowTitle(u"客户资料编辑"_s);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    Controls::useButtonFace(this);
+    Units::resize(this, 2185, 1016);
+    setFixedSize(size());
+
+    dw_1 = new DataWindowControl(this);
+    dw_1->setObjectName(u"dw_1"_s);
+    dw_1->setBorderStyle(dw::Border::Lowered);
+    dw_1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    dw_1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Units::place(dw_1, 14, 16, 2144, 784);
+    dw_1->setDataObject(u"dw_cust_edit"_s);
+    // A refused entry is dropped without a message; a refused write is reported by the save.
+    dw_1->itemError = [](int, const QString &, const QString &) { return 1; };
+    dw_1->dbError = [](const dw::DbError &) { return 1; };
+
+    cb_1 = Controls::commandButton(this, u"cb_1"_s, u"保存"_s, 1390, 840, 343, 108);
+    cb_2 = Controls::commandButton(this, u"cb_2"_s, u"退出"_s, 1786, 840, 343, 108);
+    cb_1->setFont(Fonts::songti(10));
+    cb_2->setFont(Fonts::songti(10));
+    setTabOrder(dw_1, cb_1);
+    setTabOrder(cb_1, cb_2);
+
+    connect(cb_1, &QPushButton::clicked, this, &w_cust_edit::cb_1_clicked);
+    connect(cb_2, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void w_cust_edit::onOpen()
+{
+    const QString parameter = message.text_arg;
+    dw::DataStore *ds = dw_1->data();
+    ds->setTransObject(&sqlca);
+    if (parameter == u"new"_s) {
+        setWindowTitle(u"新增客户资料"_s);
+        const int row = ds->insertRow(0);
+        ds->setItem(row, u"cust_class"_s, u"供货商家"_s);
+    } else {
+        setWindowTitle(u"修改客户资料"_s);
+        ds->retrieve({ parameter });
+        ds->modify(u"cust_id.protect=1 cust_name.protect=1"_s);
+    }
+    Units::centerOnScreen(this);
+}
+
+void w_cust_edit::cb_1_clicked()
+{
+    dw::DataStore *ds = dw_1->data();
+    dw_1->acceptText();
+
+    const int row = ds->getRow();
+    if (row <= 0 || isBlank(ds->item(row, u"cust_id"_s))) {
+        messageBox(u"提示"_s, u"请填写客户编码"_s);
+        return;
+    }
+    if (isBlank(ds->item(row, u"cust_name"_s))) {
+        messageBox(u"提示"_s, u"请填写客户名称"_s);
+        return;
+    }
+    if (ds->update() != 1) {
+        messageBox(u"警告"_s, u"在保存客户资料时产生错误,保存失败\r\n错误原因:相关客户编码或名称已经存在"_s);
+        return;
+    }
+    close();
+}
