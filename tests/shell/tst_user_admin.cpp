@@ -107,28 +107,10 @@ void TstUserAdmin::cleanup()
     m_session.reset();
 }
 
-// A driver for the next response window: runs `body` when it is a W, then closes the window if
-// the body left it open; *ran says whether it was a W.
-template<class W>
-std::function<void(Window *)> driver(std::function<void(W *)> body, bool *ran)
-{
-    *ran = false;
-    return [body = std::move(body), ran](Window *w) {
-        auto *window = qobject_cast<W *>(w);
-        *ran = window != nullptr;
-        if (window) {
-            Ui::settle();
-            body(window);
-        }
-        if (w && !w->isClosing())
-            w->close();
-    };
-}
-
 void TstUserAdmin::withList(const std::function<void(w_userlist *)> &body)
 {
     bool ran = false;
-    WindowManager::instance().driveNextResponse(driver<w_userlist>(body, &ran));
+    WindowManager::instance().driveNextResponse(Ui::responseDriver<w_userlist>(body, &ran));
     m_menu->item(u"m_工具.m_用户管理"_s)->trigger();
     QVERIFY(ran);
     QVERIFY(!WindowManager::instance().find<w_userlist>());
@@ -136,7 +118,7 @@ void TstUserAdmin::withList(const std::function<void(w_userlist *)> &body)
 
 void TstUserAdmin::nextEditor(const std::function<void(w_useredit *)> &body)
 {
-    WindowManager::instance().driveNextResponse(driver<w_useredit>(body, &m_editorRan));
+    WindowManager::instance().driveNextResponse(Ui::responseDriver<w_useredit>(body, &m_editorRan));
 }
 
 void TstUserAdmin::kwartzAddsAndDeletes()

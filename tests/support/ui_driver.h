@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QAbstractButton;
 class QLineEdit;
 class QWidget;
@@ -32,5 +34,24 @@ void closeAllWindows();
 // Saves a picture of the widget as it is on screen, for a person to look at
 // (to $QURDEX_SCREENSHOTS/<name>.png when that variable is set).
 void grab(QWidget *widget, const QString &name);
+
+// A driver for the next response window (WindowManager::driveNextResponse): runs `body` when
+// the window is a W, then closes the window if the body left it open; *ran says whether it was
+// a W.
+template<class W>
+std::function<void(Window *)> responseDriver(std::function<void(W *)> body, bool *ran)
+{
+    *ran = false;
+    return [body = std::move(body), ran](Window *w) {
+        auto *window = qobject_cast<W *>(w);
+        *ran = window != nullptr;
+        if (window) {
+            settle();
+            body(window);
+        }
+        if (w && !w->isClosing())
+            w->close();
+    };
+}
 
 } // namespace Ui
