@@ -75,10 +75,10 @@ void w_label_set::cb_1_clicked()
 {
     const QString paddr = trimBlanks(sle_1->text());
     const QString ptele = trimBlanks(sle_2->text());
-    // An emptied box is stored as an empty text, never as NULL. A missing row 1 is updated
+    // An emptied box is stored as an empty text. A missing row 1 is updated
     // nowhere (result 100): nothing is stored and nothing is said.
     if (sqlca.execute(u"UPDATE system_status SET label_addr = ?, label_tele = ? WHERE id = ?"_s,
-                      { paddr.isNull() ? u""_s : paddr, ptele.isNull() ? u""_s : ptele, 1 })
+                      { paddr, ptele, 1 })
         < 0)
         messageBox(u"警告"_s, u"在保存数据时产生错误,保存失败"_s);
     close();
