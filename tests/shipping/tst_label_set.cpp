@@ -267,16 +267,7 @@ void TstLabelSet::inputLimits()
 void TstLabelSet::failedSave()
 {
     prepare(Row::Values);
-    TestDatabase &db = m_session->db();
-    if (TestDatabase::isPostgreSql()) {
-        QVERIFY(db.exec(u"CREATE FUNCTION status_keep() RETURNS trigger LANGUAGE plpgsql AS "
-                        "$$ BEGIN RAISE EXCEPTION 'settings are kept'; END $$"_s));
-        QVERIFY(db.exec(u"CREATE TRIGGER status_keep BEFORE UPDATE ON system_status "
-                        "FOR EACH STATEMENT EXECUTE FUNCTION status_keep()"_s));
-    } else {
-        QVERIFY(db.exec(u"CREATE TRIGGER status_keep BEFORE UPDATE ON system_status "
-                        "BEGIN SELECT RAISE(ABORT, 'settings are kept'); END"_s));
-    }
+    QVERIFY(m_session->db().refuse(u"system_status"_s, u"UPDATE"_s, u"status_keep"_s));
 
     bool closedBySave = false;
     QVERIFY(withDialog([&](w_label_set *w) {
