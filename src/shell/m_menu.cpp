@@ -9,6 +9,7 @@
 #include "shell/w_help.h"
 #include "shell/w_init_system.h"
 #include "shell/w_userlist.h"
+#include "shipping/w_label_set.h"
 
 #include <QHash>
 #include <QMenu>
@@ -98,7 +99,7 @@ MenuTree *create_m_menu(Window *frame)
     MenuItem *m_用户管理 = m_工具->add(u"用户管理"_s);
     MenuItem *m_系统设置 = m_工具->add(u"系统设置"_s);
     MenuItem *m_初始化系统 = m_系统设置->add(u"初始化系统"_s);
-    m_系统设置->add(u"发货标签设置"_s);
+    MenuItem *m_发货标签设置 = m_系统设置->add(u"发货标签设置"_s);
     MenuItem *m_帮助 = top(u"帮助"_s);
     MenuItem *m_帮助主题 = m_帮助->add(u"帮助主题"_s);
     MenuItem *m_关于软件 = m_帮助->add(u"关于软件"_s);
@@ -115,6 +116,8 @@ MenuTree *create_m_menu(Window *frame)
     QObject::connect(m_往来客户, &QAction::triggered, frame, [] { WindowManager::instance().open<w_cust_list>(); });
     QObject::connect(m_用户管理, &QAction::triggered, frame, [] { WindowManager::instance().open<w_userlist>(); });
     QObject::connect(m_初始化系统, &QAction::triggered, frame, [] { m_初始化系统_clicked(); });
+    QObject::connect(m_发货标签设置, &QAction::triggered, frame,
+                     [] { WindowManager::instance().open<w_label_set>(); });
     QObject::connect(m_帮助主题, &QAction::triggered, frame, [] { WindowManager::instance().open<w_help>(); });
     QObject::connect(m_关于软件, &QAction::triggered, frame, [] { WindowManager::instance().open<w_about>(); });
     QObject::connect(m_退出, &QAction::triggered, frame, [frame] { frame->close(); });

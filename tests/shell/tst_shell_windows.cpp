@@ -78,14 +78,7 @@ void TstShellWindows::fillDesk()
 
 bool TstShellWindows::refuseRepairDeletes()
 {
-    TestDatabase &db = m_session->db();
-    if (!TestDatabase::isPostgreSql())
-        return db.exec(u"CREATE TRIGGER rplreg_keep BEFORE DELETE ON rplreg "
-                       "BEGIN SELECT RAISE(ABORT, 'repair orders are kept'); END"_s);
-    return db.exec(u"CREATE FUNCTION rplreg_keep() RETURNS trigger LANGUAGE plpgsql AS "
-                   "$$ BEGIN RAISE EXCEPTION 'repair orders are kept'; END $$"_s)
-        && db.exec(u"CREATE TRIGGER rplreg_keep BEFORE DELETE ON rplreg "
-                   "FOR EACH STATEMENT EXECUTE FUNCTION rplreg_keep()"_s);
+    return m_session->db().refuse(u"rplreg"_s, u"DELETE"_s, u"rplreg_keep"_s);
 }
 
 bool TstShellWindows::allowRepairDeletes()

@@ -351,15 +351,7 @@ void TstUserAdmin::deleteFails()
     // The database refuses to delete the row: the box, the row stays, the list is not re-read.
     QVERIFY(addUser(u"amy"_s, QVariant()));
     TestDatabase &db = m_session->db();
-    if (TestDatabase::isPostgreSql()) {
-        QVERIFY(db.exec(u"CREATE FUNCTION keep_rows() RETURNS trigger LANGUAGE plpgsql AS "
-                        "$$ BEGIN RAISE EXCEPTION 'kept'; END $$"_s));
-        QVERIFY(db.exec(u"CREATE TRIGGER keep BEFORE DELETE ON userinfo FOR EACH ROW "
-                        "EXECUTE FUNCTION keep_rows()"_s));
-    } else {
-        QVERIFY(db.exec(u"CREATE TRIGGER keep BEFORE DELETE ON userinfo "
-                        "BEGIN SELECT RAISE(ABORT, 'kept'); END"_s));
-    }
+    QVERIFY(db.refuse(u"userinfo"_s, u"DELETE"_s, u"keep"_s));
     QVERIFY(m_session->logIn(u"kwartz"_s, TestDatabase::kwartzPassword));
     withList([&](w_userlist *list) {
         Ui::clickObject(list->dw_1, rowOf(list, u"amy"_s), u"name"_s);

@@ -108,6 +108,17 @@ bool TestDatabase::exec(const QString &sql, const QVariantList &binds) const
     return true;
 }
 
+bool TestDatabase::refuse(const QString &table, const QString &verb, const QString &name) const
+{
+    if (!isPostgreSql())
+        return exec(u"CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, 'refused'); END"_s
+                        .arg(name, verb, table));
+    return exec(u"CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
+                "$$ BEGIN RAISE EXCEPTION 'refused'; END $$"_s.arg(name))
+        && exec(u"CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH STATEMENT EXECUTE FUNCTION %1()"_s
+                    .arg(name, verb, table));
+}
+
 QVariant TestDatabase::value(const QString &sql, const QVariantList &binds) const
 {
     QSqlQuery q(db());

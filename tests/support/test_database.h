@@ -31,6 +31,9 @@ public:
     // A connection of the test's own, beside the program's, to set up and check rows.
     QSqlDatabase db() const;
     bool exec(const QString &sql, const QVariantList &binds = {}) const;
+    // Makes every `verb` (UPDATE, DELETE, INSERT) on the table fail, as a database that refuses
+    // it would: a trigger named `name` that raises an error.
+    bool refuse(const QString &table, const QString &verb, const QString &name) const;
     QVariant value(const QString &sql, const QVariantList &binds = {}) const;
     int count(const QString &table) const;
 
