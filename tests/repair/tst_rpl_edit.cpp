@@ -57,6 +57,7 @@ private slots:
     void statusActionsRefused();
     void copyIntoNewOrder();
     void voidOrder();
+    void voidFailure();
     void pickCustomer();
 
 private:
@@ -453,6 +454,31 @@ void TstRplEdit::voidOrder()
     QVERIFY(!isOpen());
     QCOMPARE(Ui::boxes().size(), 1);
     QCOMPARE(m_session->db().count(u"rplreg"_s), 2);
+}
+
+void TstRplEdit::voidFailure()
+{
+    addOrder(u"26000011"_s, u"等待处理"_s);
+    TestDatabase &db = m_session->db();
+    if (TestDatabase::isPostgreSql()) {
+        QVERIFY(db.exec(u"CREATE FUNCTION rplreg_keep() RETURNS trigger LANGUAGE plpgsql AS "
+                        "$$ BEGIN RAISE EXCEPTION 'repair orders are kept'; END $$"_s));
+        QVERIFY(db.exec(u"CREATE TRIGGER rplreg_keep BEFORE DELETE ON rplreg "
+                        "FOR EACH STATEMENT EXECUTE FUNCTION rplreg_keep()"_s));
+    } else {
+        QVERIFY(db.exec(u"CREATE TRIGGER rplreg_keep BEFORE DELETE ON rplreg "
+                        "BEGIN SELECT RAISE(ABORT, 'repair orders are kept'); END"_s));
+    }
+    w_rpl_edit *editor = openEditor(u"26000011"_s);
+    QVERIFY(editor);
+    Ui::click(editor->cb_4);
+    Ui::settle();
+    QCOMPARE(Ui::boxes().size(), 2);
+    QVERIFY(Ui::boxes().constFirst().text.contains(u"repair orders are kept"_s));
+    QCOMPARE(Ui::boxes().constLast().title, u"警告"_s);
+    QCOMPARE(Ui::lastBoxText(), u"删除失败,请与开发商联系"_s);
+    QVERIFY(isOpen());
+    QCOMPARE(db.count(u"rplreg"_s), 1);
 }
 
 void TstRplEdit::pickCustomer()
