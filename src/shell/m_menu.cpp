@@ -2,6 +2,7 @@
 
 #include "common/globals.h"
 #include "repair/w_cust_list.h"
+#include "repair/w_rpl_edit.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/stock_pictures.h"
 #include "runtime/ui/window.h"
@@ -111,6 +112,10 @@ MenuTree *create_m_menu(Window *frame)
     setToolbar(m_新建发货单, u"New!"_s, u"新建发货单"_s);
     setToolbar(m_退出, u"Exit!"_s, u"退出"_s);
 
+    // The repair-order editor, unless a stand-in was set in its place.
+    if (!editorOpeners().value(m_新建返修单->objectName()))
+        set_editor_opener(m_新建返修单->objectName(),
+                          [](const QString &p) { WindowManager::instance().open<w_rpl_edit>(p); });
     QObject::connect(m_新建返修单, &QAction::triggered, frame, [m_新建返修单] { newOrderClicked(m_新建返修单); });
     QObject::connect(m_新建发货单, &QAction::triggered, frame, [m_新建发货单] { newOrderClicked(m_新建发货单); });
     QObject::connect(m_往来客户, &QAction::triggered, frame, [] { WindowManager::instance().open<w_cust_list>(); });

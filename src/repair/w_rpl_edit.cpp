@@ -1,0 +1,291 @@
+#include "repair/w_rpl_edit.h"
+
+#include "common/globals.h"
+#include "common/menu_item.h"
+#include "repair/w_select_cust.h"
+#include "runtime/io/gbk.h"
+#include "runtime/ui/controls.h"
+#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/fonts.h"
+#include "runtime/ui/message_box.h"
+#include "runtime/ui/units.h"
+
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString waiting = u"等待处理"_s;
+const QString inRepair = u"正在返修"_s;
+const QString waitingToClose = u"等待结单"_s;
+const QString closedStatus = u"已经结单"_s;
+
+// What an order that has left 等待处理 keeps fixed: its customer, the staff member who took it
+// and the item itself.
+const QStringList fixedAfterWaiting = { u"cust_name"_s, u"cust_addr"_s, u"cust_tele"_s, u"cust_fax"_s,
+                                        u"cust_lman"_s, u"rpl_name"_s,  u"rpl_specs"_s, u"rpl_prdid"_s };
+
+const QStringList customerColumns = { u"cust_name"_s, u"cust_addr"_s, u"cust_tele"_s, u"cust_fax"_s };
+
+constexpr int sequenceDigits = 6;
+constexpr int largestSequence = 999999;
+
+} // namespace
+
+w_rpl_edit::w_rpl_edit()
+    : Window(Kind::Popup)
+{
+    setObjectName(u"w_rpl_edit"_s);
+    setWindowTitle(u"返修单"_s);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
+    Controls::useButtonFace(this);
+    Units::resize(this, 2523, 1348);
+    setFixedSize(size());
+
+    dw_1 = new DataWindowControl(this);
+    dw_1->setObjectName(u"dw_1"_s);
+    dw_1->setBorderStyle(dw::Border::Lowered);
+    dw_1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    dw_1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Units::place(dw_1, 14, 16, 2482, 1000);
+    dw_1->setDataObject(u"dw_rpl_edit"_s);
+
+    // One row of buttons under the panel, left to right.
+    constexpr int y = 1080, w = 320, h = 108, step = 352;
+    int x = 14;
+    auto button = [&](const QString &name, const QString &caption) {
+        QPushButton *b = Controls::commandButton(this, name, caption, x, y, w, h);
+        b->setFont(Fonts::songti(10));
+        x += step;
+        return b;
+    };
+    cb_5 = button(u"cb_5"_s, u"客户选择"_s);
+    cb_3 = button(u"cb_3"_s, u"复制开单"_s);
+    cb_4 = button(u"cb_4"_s, u"单据作废"_s);
+    cb_7 = button(u"cb_7"_s, u"返修结单"_s);
+    cb_6 = button(u"cb_6"_s, u"返修收货"_s);
+    cb_1 = button(u"cb_1"_s, u"保存"_s);
+    cb_2 = button(u"cb_2"_s, u"退出"_s);
+
+    // Tab values: the panel 10, then 返修收货 and 保存 20, 返修结单 and 退出 30, 复制开单 40,
+    // 单据作废 50, 客户选择 60.
+    setTabOrder(dw_1, cb_6);
+    setTabOrder(cb_6, cb_1);
+    setTabOrder(cb_1, cb_7);
+    setTabOrder(cb_7, cb_2);
+    setTabOrder(cb_2, cb_3);
+    setTabOrder(cb_3, cb_4);
+    setTabOrder(cb_4, cb_5);
+
+    connect(cb_1, &QPushButton::clicked, this, &w_rpl_edit::cb_1_clicked);
+    connect(cb_2, &QPushButton::clicked, this, &QWidget::close);
+    connect(cb_3, &QPushButton::clicked, this, &w_rpl_edit::cb_3_clicked);
+    connect(cb_4, &QPushButton::clicked, this, &w_rpl_edit::cb_4_clicked);
+    connect(cb_5, &QPushButton::clicked, this, &w_rpl_edit::cb_5_clicked);
+    connect(cb_6, &QPushButton::clicked, this, &w_rpl_edit::cb_6_clicked);
+    connect(cb_7, &QPushButton::clicked, this, &w_rpl_edit::cb_7_clicked);
+}
+
+QString w_rpl_edit::wf_new_rpl_id(const QDate &today)
+{
+    const QString prefix = QString::number(today.year()).right(2);
+    QVariantList into;
+    // The outcome is not examined: a failed read starts the year's sequence.
+    sqlca.selectInto(u"SELECT max(rpl_id) FROM rplreg WHERE substr(rpl_id, 1, 2) = ?"_s, { prefix }, &into);
+    const QVariant largest = into.value(0);
+    if (largest.isNull() || largest.toString().isEmpty())
+        return prefix + u"000001"_s;
+    const int sequence = largest.toString().right(sequenceDigits).toInt() + 1;
+    if (sequence > largestSequence)
+        return QString();
+    return prefix + u"%1"_s.arg(sequence, sequenceDigits, 10, QLatin1Char('0'));
+}
+
+void w_rpl_edit::onOpen()
+{
+    const QString parameter = message.text_arg;
+    dw::DataStore *ds = dw_1->data();
+    ds->setTransObject(&sqlca);
+    if (parameter == u"new"_s) {
+        startNewOrder();
+    } else {
+        setWindowTitle(u"编辑返修单"_s);
+        cb_5->setEnabled(false);
+        ds->retrieve({ parameter });
+        const QString status = currentStatus();
+        if (!status.isNull() && status != waiting)
+            protectCustomerColumns(true);
+        if (status == closedStatus) {
+            dw_1->setEnabled(false);
+            for (QPushButton *b : { cb_4, cb_5, cb_6, cb_7 })
+                b->setEnabled(false);
+        }
+    }
+    Units::centerOnScreen(this);
+}
+
+void w_rpl_edit::onClose()
+{
+    if (m_menu) {
+        if (MenuItem *item = m_menu->item(u"m_业务处理.m_新建返修单"_s))
+            item->setEnabled(true);
+    }
+}
+
+// A new order in the panel: title, number and the values of a new order; nothing is written
+// before the save.
+void w_rpl_edit::startNewOrder()
+{
+    setWindowTitle(u"新建返修单"_s);
+    dw::DataStore *ds = dw_1->data();
+    const QString number = wf_new_rpl_id();
+    const int row = ds->insertRow(0);
+    ds->setItem(row, u"rpl_id"_s, number.isNull() ? QVariant() : QVariant(number));
+    ds->setItem(row, u"rpl_way"_s, u"免费保修"_s);
+    ds->setItem(row, u"rpl_status"_s, waiting);
+    ds->setItem(row, u"rpl_ldate"_s, QDate::currentDate());
+    cb_3->setEnabled(false);
+}
+
+void w_rpl_edit::protectCustomerColumns(bool protect)
+{
+    const QString value = protect ? u"1"_s : u"0"_s;
+    QStringList assignments;
+    for (const QString &column : fixedAfterWaiting)
+        assignments.append(column + u".protect="_s + value);
+    dw_1->data()->modify(assignments.join(u' '));
+}
+
+// The status of the current row; null when there is none or it has no value.
+QString w_rpl_edit::currentStatus() const
+{
+    const dw::DataStore *ds = dw_1->data();
+    const int row = ds->getRow();
+    if (row <= 0)
+        return QString();
+    const QVariant status = ds->item(row, u"rpl_status"_s);
+    return status.isNull() ? QString() : status.toString();
+}
+
+// 保存: the four required entries, then the write; the window closes when it succeeded.
+void w_rpl_edit::cb_1_clicked()
+{
+    dw::DataStore *ds = dw_1->data();
+    dw_1->acceptText();
+    const int row = ds->getRow();
+    const struct {
+        QString column;
+        QString text;
+    } required[] = {
+        { u"rpl_name"_s, u"请填写返修品名称"_s },
+        { u"rpl_specs"_s, u"请填写规格型号"_s },
+        { u"cust_lman"_s, u"请填写业务受理人"_s },
+        { u"cust_name"_s, u"请填写客户名称"_s },
+    };
+    // Only a missing value is refused; blanks and an empty text are entries.
+    for (const auto &check : required) {
+        if (row <= 0 || ds->item(row, check.column).isNull()) {
+            messageBox(u"提示"_s, check.text);
+            return;
+        }
+    }
+    // The panel's own database-error report comes first, then this message.
+    if (ds->update() != 1) {
+        messageBox(u"警告"_s, u"在保存数据时产生错误,请与开发商联系"_s);
+        return;
+    }
+    close();
+}
+
+// 复制开单: a new order for the customer of the order shown, in the state of a new order.
+void w_rpl_edit::cb_3_clicked()
+{
+    dw::DataStore *ds = dw_1->data();
+    const int row = ds->getRow();
+    QVariantList kept;
+    for (const QString &column : customerColumns)
+        kept.append(row > 0 ? ds->item(row, column) : QVariant());
+
+    dw_1->setEnabled(true);
+    for (QPushButton *b : { cb_4, cb_5, cb_6, cb_7 })
+        b->setEnabled(true);
+    protectCustomerColumns(false);
+
+    // Reading no order empties the panel; unsaved changes of the order shown are dropped.
+    ds->retrieve({ QString(u""_s) });
+    startNewOrder();
+    const int newRow = ds->getRow();
+    for (int i = 0; i < customerColumns.size(); ++i)
+        ds->setItem(newRow, customerColumns.at(i), kept.at(i));
+}
+
+// 单据作废: only an order still waiting is deleted, written at once.
+void w_rpl_edit::cb_4_clicked()
+{
+    if (currentStatus() != waiting) {
+        messageBox(u"提示"_s, u"只有处于<等待处理>状态的单据才可以作废"_s);
+        return;
+    }
+    dw::DataStore *ds = dw_1->data();
+    ds->deleteRow(ds->getRow());
+    if (ds->update() != 1) {
+        messageBox(u"警告"_s, u"删除失败,请与开发商联系"_s);
+        return;
+    }
+    close();
+}
+
+// 客户选择: copies the picked customer's name, address, telephone and fax into the order.
+void w_rpl_edit::cb_5_clicked()
+{
+    WindowManager::instance().open<w_select_cust>();
+    const QString code = message.text_arg;
+    if (code.isEmpty())
+        return;
+    QVariantList into;
+    // A code that no longer exists leaves four empty texts.
+    if (sqlca.selectInto(u"SELECT cust_name, cust_addr, cust_tele, cust_fax FROM customer WHERE cust_id = ?"_s,
+                         { code }, &into)
+        != Transaction::Success)
+        into = { u""_s, u""_s, u""_s, u""_s };
+    dw::DataStore *ds = dw_1->data();
+    const int row = ds->getRow();
+    for (int i = 0; i < customerColumns.size(); ++i)
+        ds->setItem(row, customerColumns.at(i), into.value(i));
+}
+
+// 返修收货: the item is back from the supplier.
+void w_rpl_edit::cb_6_clicked()
+{
+    dw_1->acceptText();
+    if (currentStatus() != inRepair) {
+        messageBox(u"提示"_s, u"非正在返修状态,按键无效"_s);
+        return;
+    }
+    dw::DataStore *ds = dw_1->data();
+    const int row = ds->getRow();
+    ds->setItem(row, u"rpl_rdate"_s, QDate::currentDate());
+    ds->setItem(row, u"rpl_status"_s, waitingToClose);
+    cb_1_clicked();
+}
+
+// 返修结单: the customer has collected the item.
+void w_rpl_edit::cb_7_clicked()
+{
+    dw_1->acceptText();
+    if (currentStatus() != waitingToClose) {
+        messageBox(u"提示"_s, u"非等待结单状态,按键无效"_s);
+        return;
+    }
+    dw::DataStore *ds = dw_1->data();
+    const int row = ds->getRow();
+    if (trimBlanks(ds->getItemString(row, u"cust_tman"_s)).isEmpty()) {
+        messageBox(u"提示"_s, u"请填写取货人"_s);
+        return;
+    }
+    ds->setItem(row, u"rpl_status"_s, closedStatus);
+    cb_1_clicked();
+}
