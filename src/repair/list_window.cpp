@@ -33,12 +33,9 @@ void filterBy(DataWindowControl *list, const QString &expression, int blankRows)
 {
     dw::DataStore *ds = list->data();
     list->setRedraw(false);
-    ds->retrieve();
-    // Rows the old filter held back come back before the new one acts.
-    ds->setFilter(QString());
-    ds->filter();
+    // Set before the read, the new filter and the sort key both act on every row read.
     ds->setFilter(expression);
-    ds->filter();
+    ds->retrieve();
     appendBlankRows(list, blankRows);
     list->setRedraw(true);
 }
