@@ -18,21 +18,33 @@ void appendBlankRows(DataWindowControl *list, int count)
         ds->insertRow(0);
 }
 
-void read(DataWindowControl *list, int blankRows, bool holdRedraw)
+void read(DataWindowControl *list, int blankRows, bool holdRedraw, const QVariantList &arguments)
 {
     list->data()->setTransObject(&sqlca);
     if (holdRedraw)
         list->setRedraw(false);
-    list->data()->retrieve();
+    list->data()->retrieve(arguments);
     appendBlankRows(list, blankRows);
     if (holdRedraw)
         list->setRedraw(true);
 }
 
-void sortByColumn(DataWindowControl *list, const QString &column, SortForm form, int blankRows)
+void filterBy(DataWindowControl *list, const QString &expression, int blankRows)
 {
     dw::DataStore *ds = list->data();
+    list->setRedraw(false);
+    // Set before the read, the new filter and the sort key both act on every row read.
+    ds->setFilter(expression);
     ds->retrieve();
+    appendBlankRows(list, blankRows);
+    list->setRedraw(true);
+}
+
+void sortByColumn(DataWindowControl *list, const QString &column, SortForm form, int blankRows,
+                  const QVariantList &arguments)
+{
+    dw::DataStore *ds = list->data();
+    ds->retrieve(arguments);
     ds->setSort(form == SortForm::Bare ? column : column + u" A"_s);
     ds->sort();
     appendBlankRows(list, blankRows);

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantList>
 
 class DataWindowControl;
 
@@ -15,14 +16,21 @@ namespace ListWindow {
 void appendBlankRows(DataWindowControl *list, int count);
 
 // Binds the list to sqlca, reads it and appends the blank rows. With `holdRedraw` the list is
-// not repainted meanwhile. The list's filter and sort stay in force for the new rows.
-void read(DataWindowControl *list, int blankRows, bool holdRedraw = false);
+// not repainted meanwhile. The list's filter and sort stay in force for the new rows. A list
+// whose query takes retrieval arguments reads with `arguments`.
+void read(DataWindowControl *list, int blankRows, bool holdRedraw = false,
+          const QVariantList &arguments = {});
+
+// Reads the list again with `expression` as its filter in place of the old one (empty: none)
+// and appends the blank rows; the sort key stays. The list is not repainted meanwhile.
+void filterBy(DataWindowControl *list, const QString &expression, int blankRows);
 
 // How a list writes its sort key: the bare column name, or the name followed by " A".
 enum class SortForm { Bare, Ascending };
 
 // Reads the list again, sorts it ascending by `column` and appends the blank rows.
-void sortByColumn(DataWindowControl *list, const QString &column, SortForm form, int blankRows);
+void sortByColumn(DataWindowControl *list, const QString &column, SortForm form, int blankRows,
+                  const QVariantList &arguments = {});
 
 // The column a header label heads: its name without the trailing "_t"; empty when the name is
 // no such label or no such column exists.

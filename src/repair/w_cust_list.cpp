@@ -4,6 +4,7 @@
 #include "printing/gf_dw_printpreview.h"
 #include "repair/list_window.h"
 #include "repair/w_cust_edit.h"
+#include "runtime/dw/expression.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow_control.h"
 #include "runtime/ui/fonts.h"
@@ -96,16 +97,8 @@ void w_cust_list::onActivate()
 void w_cust_list::ddlb_1_selectionchanged()
 {
     const QString choice = ddlb_1->currentText();
-    const QString expression = choice == u"全部客户"_s ? QString() : u"cust_class='"_s + choice + u"'"_s;
-    dw::DataStore *ds = dw_1->data();
-    dw_1->setRedraw(false);
-    ds->retrieve();
-    ds->setFilter(QString());
-    ds->filter();
-    ds->setFilter(expression);
-    ds->filter();
-    ListWindow::appendBlankRows(dw_1, blankRows);
-    dw_1->setRedraw(true);
+    const QString expression = choice == u"全部客户"_s ? QString() : u"cust_class="_s + dw::quoted(choice);
+    ListWindow::filterBy(dw_1, expression, blankRows);
 }
 
 void w_cust_list::openEditor(const QString &parameter)

@@ -1,7 +1,9 @@
 #include "shell/m_menu.h"
 
 #include "common/globals.h"
+#include "repair/w_curr_rpllist.h"
 #include "repair/w_cust_list.h"
+#include "repair/w_past_rpllist.h"
 #include "repair/w_rpl_edit.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/stock_pictures.h"
@@ -95,7 +97,7 @@ MenuTree *create_m_menu(Window *frame)
     MenuItem *m_新建返修单 = m_业务处理->add(u"新建返修单"_s);
     MenuItem *m_新建发货单 = m_业务处理->add(u"新建发货单"_s);
     MenuItem *m_工具 = top(u"工具"_s);
-    m_工具->add(u"查历史返修单"_s);
+    MenuItem *m_查历史返修单 = m_工具->add(u"查历史返修单"_s);
     m_工具->add(u"查历史发货单"_s);
     MenuItem *m_用户管理 = m_工具->add(u"用户管理"_s);
     MenuItem *m_系统设置 = m_工具->add(u"系统设置"_s);
@@ -119,6 +121,8 @@ MenuTree *create_m_menu(Window *frame)
     QObject::connect(m_新建返修单, &QAction::triggered, frame, [m_新建返修单] { newOrderClicked(m_新建返修单); });
     QObject::connect(m_新建发货单, &QAction::triggered, frame, [m_新建发货单] { newOrderClicked(m_新建发货单); });
     QObject::connect(m_往来客户, &QAction::triggered, frame, [] { WindowManager::instance().open<w_cust_list>(); });
+    QObject::connect(m_未结单返修品, &QAction::triggered, frame, [] { WindowManager::instance().open<w_curr_rpllist>(); });
+    QObject::connect(m_查历史返修单, &QAction::triggered, frame, [] { WindowManager::instance().open<w_past_rpllist>(); });
     QObject::connect(m_用户管理, &QAction::triggered, frame, [] { WindowManager::instance().open<w_userlist>(); });
     QObject::connect(m_初始化系统, &QAction::triggered, frame, [] { m_初始化系统_clicked(); });
     QObject::connect(m_发货标签设置, &QAction::triggered, frame,

@@ -1,0 +1,53 @@
+#include "repair/w_curr_rpllist.h"
+
+#include "repair/list_window.h"
+#include "runtime/dw/expression.h"
+#include "runtime/ui/controls.h"
+#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/fonts.h"
+#include "runtime/ui/units.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+w_curr_rpllist::w_curr_rpllist()
+    : RepairOrderList(u"dw_curr_rpllist"_s,
+                      { u"rpl_id"_s, u"rpl_name"_s, u"rpl_specs"_s, u"rpl_way"_s, u"cust_name"_s,
+                        u"cust_lman"_s })
+{
+    setObjectName(u"w_curr_rpllist"_s);
+    setWindowTitle(u"未结单返修品列表--双击对应栏标题可排序 双击有效明细行可激活此单据"_s);
+    Units::resize(this, 3415, 1548);
+
+    st_2 = Controls::staticText(this, u"st_2"_s, u"单据筛选:"_s, 1033, 76, 320, 64);
+    st_2->setFont(Fonts::songti(10));
+    ddlb_1 = new QComboBox(this);
+    ddlb_1->setObjectName(u"ddlb_1"_s);
+    ddlb_1->setEditable(false);
+    ddlb_1->addItems({ u"全部单据"_s, u"等待处理"_s, u"正在返修"_s, u"等待结单"_s });
+    ddlb_1->setCurrentIndex(-1); // starts empty: no filter
+    ddlb_1->setFont(Fonts::songti(10));
+    Units::place(ddlb_1, 1362, 64, 600, 400);
+    ddlb_1->setFixedHeight(Units::toPixelsY(92));
+
+    // Tab values: the search box and the lists 10, the filter 20, the buttons 30 and 40.
+    setTabOrder(sle_1, dw_1);
+    setTabOrder(dw_1, ddlb_1);
+    setTabOrder(ddlb_1, cb_1);
+    setTabOrder(cb_1, cb_2);
+
+    connect(ddlb_1, &QComboBox::activated, this, &w_curr_rpllist::ddlb_1_selectionchanged);
+}
+
+void w_curr_rpllist::ddlb_1_selectionchanged()
+{
+    sle_1->clear();
+    sle_1->setModified(false);
+    const QString choice = ddlb_1->currentText();
+    ListWindow::filterBy(dw_1, choice == u"全部单据"_s ? QString() : u"rpl_status="_s + dw::quoted(choice),
+                         blankRows);
+}

@@ -1,0 +1,90 @@
+#include "repair/w_past_rpllist.h"
+
+#include "common/globals.h"
+#include "repair/list_window.h"
+#include "runtime/io/gbk.h"
+#include "runtime/ui/controls.h"
+#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/fonts.h"
+#include "runtime/ui/message_box.h"
+#include "runtime/ui/units.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+w_past_rpllist::w_past_rpllist()
+    : RepairOrderList(u"dw_past_rpllist"_s,
+                      { u"rpl_id"_s, u"rpl_name"_s, u"rpl_specs"_s, u"rpl_way"_s, u"cust_name"_s,
+                        u"cust_lman"_s, u"rpl_prdid"_s })
+    , m_pattern(containsPattern(QString()))
+{
+    setObjectName(u"w_past_rpllist"_s);
+    setWindowTitle(u"已结单返修品列表--双击对应栏标题可排序 双击有效明细行可激活此单据"_s);
+    Units::resize(this, 3415, 1596);
+
+    st_2 = Controls::staticText(this, u"st_2"_s, u"特征字筛选:"_s, 1033, 76, 320, 64);
+    sle_2 = Controls::singleLineEdit(this, u"sle_2"_s, 1362, 64, 951, 92);
+    for (QWidget *w : std::initializer_list<QWidget *> { st_2, sle_2 })
+        w->setFont(Fonts::songti(10));
+    st_3 = Controls::staticText(
+        this, u"st_3"_s,
+        u"特征字筛选范围:返修编号,返修品名,规格型号,返修方式,客户名称,业务受理人,产品识别码"_s, 210,
+        1408, 2981, 76);
+    st_3->setFont(Fonts::songti(12));
+    st_3->setFrameShape(QFrame::Box);
+    st_3->setAutoFillBackground(true);
+    QPalette palette = st_3->palette();
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    palette.setColor(QPalette::Window, QColor(128, 128, 128));
+    st_3->setPalette(palette);
+
+    setTabOrder(sle_1, dw_1);
+    setTabOrder(dw_1, cb_1);
+    setTabOrder(cb_1, cb_2);
+    setTabOrder(cb_2, sle_2);
+
+    connect(sle_2, &QLineEdit::editingFinished, this, [this] {
+        if (!sle_2->isModified())
+            return;
+        sle_2->setModified(false);
+        sle_2_modified();
+    });
+}
+
+QString w_past_rpllist::containsPattern(const QString &keyword)
+{
+    QString escaped;
+    escaped.reserve(keyword.size() + 2);
+    for (const QChar c : keyword) {
+        if (c == u'!' || c == u'%' || c == u'_')
+            escaped += u'!';
+        escaped += c;
+    }
+    return u'%' + escaped + u'%';
+}
+
+QString w_past_rpllist::headerColumn(const QString &label) const
+{
+    // The header over the product code bears a name of its own.
+    return label == u"t_1"_s ? u"rpl_prdid"_s : RepairOrderList::headerColumn(label);
+}
+
+void w_past_rpllist::sle_2_modified()
+{
+    dw_1->setRedraw(false);
+    // Loading the definition anew drops an earlier keyword and the sort key of a header sort.
+    dw_1->setDataObject(m_dataObject);
+    dw_2->setDataObject(m_dataObject);
+    dw_1->data()->setTransObject(&sqlca);
+    dw_2->data()->setTransObject(&sqlca);
+    // The keyword reaches the database only as the bound value of the pattern.
+    m_pattern = containsPattern(trimBlanks(sle_2->text()));
+    dw_1->data()->retrieve(readArguments());
+    if (dw_1->data()->rowCount() == 0)
+        messageBox(u"提示"_s, u"没有找到相关纪记录"_s);
+    ListWindow::appendBlankRows(dw_1, blankRows);
+    dw_1->setRedraw(true);
+}

@@ -1,0 +1,446 @@
+#include "common/globals.h"
+#include "common/menu_item.h"
+#include "printing/w_dw_print_preview.h"
+#include "repair/w_curr_rpllist.h"
+#include "repair/w_past_rpllist.h"
+#include "repair/w_rpl_edit.h"
+#include "repair/w_wait_rpllist.h"
+#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/dw_preview.h"
+#include "test_session.h"
+#include "ui_driver.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The numbers of the list's rows in order; a blank row shows as "-".
+QStringList numbers(const dw::DataStore *ds)
+{
+    QStringList out;
+    for (int r = 1; r <= ds->rowCount(); ++r) {
+        const QVariant v = ds->item(r, u"rpl_id"_s);
+        out.append(v.isNull() ? u"-"_s : v.toString());
+    }
+    return out;
+}
+
+QStringList numbers(DataWindowControl *dw)
+{
+    return numbers(dw->data());
+}
+
+QStringList withBlanks(QStringList list)
+{
+    for (int i = 0; i < 20; ++i)
+        list.append(u"-"_s);
+    return list;
+}
+
+// The numbers read, without the blank rows, in ascending order.
+QStringList readSorted(DataWindowControl *dw)
+{
+    QStringList out = numbers(dw);
+    out.removeAll(u"-"_s);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The user switches to another window and back to the list.
+void comeBack(QWidget *list)
+{
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    Ui::settle();
+    list->activateWindow();
+    Ui::settle();
+}
+
+void confirm(QLineEdit *box, const QString &text)
+{
+    Ui::type(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+    Ui::settle();
+}
+
+void chooseStatus(w_curr_rpllist *list, const QString &item)
+{
+    const int index = list->ddlb_1->findText(item);
+    QVERIFY(index >= 0);
+    list->ddlb_1->setCurrentIndex(index);
+    emit list->ddlb_1->activated(index);
+    Ui::settle();
+}
+
+// What the print preview received: the numbers and the sort key.
+struct Printed
+{
+    bool ran = false;
+    QStringList rows;
+    QString sort;
+};
+
+Printed print(QPushButton *button)
+{
+    Printed out;
+    WindowManager::instance().driveNextResponse(Ui::driver<w_dw_print_preview>(
+        [&out](w_dw_print_preview *preview) {
+            out.rows = numbers(preview->dw_print->data());
+            out.sort = preview->dw_print->data()->sortText();
+            Ui::click(preview->cb_exit);
+        },
+        &out.ran));
+    Ui::click(button);
+    return out;
+}
+
+void expectBox(const QString &text)
+{
+    QCOMPARE(Ui::boxes().size(), 1);
+    QCOMPARE(Ui::boxes().first().title, u"提示"_s);
+    QCOMPARE(Ui::boxes().first().text, text);
+    Ui::scriptMessages();
+}
+
+} // namespace
+
+class TstRplLists : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void currentList();
+    void currentSearch_data();
+    void currentSearch();
+    void pastKeyword_data();
+    void pastKeyword();
+    void pastListBehaviours();
+    void waitingPicker();
+
+private:
+    template<class W>
+    W *openList(const QString &item)
+    {
+        m_menu->item(item)->trigger();
+        Ui::settle();
+        W *list = WindowManager::instance().find<W>();
+        if (list) {
+            list->activateWindow();
+            Ui::settle();
+        }
+        return list;
+    }
+    void addOrder(const QString &id, const QString &status, const QString &name,
+                  const QVariantMap &more = {})
+    {
+        QString columns = u"rpl_id, rpl_status, rpl_name"_s;
+        QString marks = u"?, ?, ?"_s;
+        QVariantList values { id, status, name };
+        for (auto it = more.begin(); it != more.end(); ++it) {
+            columns += u", "_s + it.key();
+            marks += u", ?"_s;
+            values.append(it.value());
+        }
+        QVERIFY(m_session->db().exec(u"INSERT INTO rplreg ("_s + columns + u") VALUES ("_s + marks + u")"_s,
+                                     values));
+    }
+    void seedCurrent()
+    {
+        addOrder(u"26000003"_s, u"等待处理"_s, u"显示器"_s, { { u"cust_name"_s, u"O'Neil"_s } });
+        addOrder(u"26000001"_s, u"正在返修"_s, u"键盘"_s,
+                 { { u"cust_lman"_s, u"~\"x~'"_s }, { u"rpl_rdate"_s, QDate(2026, 3, 5) } });
+        addOrder(u"26000002"_s, u"等待结单"_s, u"鼠标"_s, { { u"rpl_rdate"_s, QDate(2026, 3, 1) } });
+        addOrder(u"26000004"_s, u"正在返修"_s, u"主机"_s, { { u"rpl_prdid"_s, u"SN-4"_s } });
+        addOrder(u"26000005"_s, u"已经结单"_s, u"音箱"_s);
+    }
+
+    std::unique_ptr<TestSession> m_session;
+};
+
+void TstRplLists::init()
+{
+    Ui::scriptMessages();
+    m_session = std::make_unique<TestSession>();
+    QVERIFY2(m_session->isValid(), qPrintable(m_session->error()));
+    QVERIFY(m_session->logIn(u"kwartz"_s, TestDatabase::kwartzPassword));
+}
+
+void TstRplLists::cleanup()
+{
+    m_session.reset();
+}
+
+void TstRplLists::currentList()
+{
+    // Over an empty table: the blank rows only; a double-click on one refuses.
+    auto *list = openList<w_curr_rpllist>(u"m_业务处理.m_当前业务.m_未结单返修品"_s);
+    QVERIFY(list);
+    QCOMPARE(list->windowTitle(), u"未结单返修品列表--双击对应栏标题可排序 双击有效明细行可激活此单据"_s);
+    QCOMPARE(numbers(list->dw_1), withBlanks({}));
+    QCOMPARE(list->ddlb_1->currentText(), QString());
+    Ui::doubleClickObject(list->dw_1, 1, u"rpl_name"_s);
+    expectBox(u"请选择非空资料行"_s);
+    QVERIFY(!WindowManager::instance().find<w_rpl_edit>());
+
+    // Orders stored elsewhere show at the next activation; a closed order never does.
+    seedCurrent();
+    comeBack(list);
+    QCOMPARE(list->dw_1->data()->rowCount(), 24);
+    QCOMPARE(readSorted(list->dw_1),
+             (QStringList { u"26000001"_s, u"26000002"_s, u"26000003"_s, u"26000004"_s }));
+    QCOMPARE(numbers(list->dw_1).mid(4), withBlanks({}));
+
+    // Header sort by the receive date: the blank rows last, the order kept by a re-read.
+    Ui::doubleClickObject(list->dw_1, 0, u"rpl_rdate_t"_s);
+    QCOMPARE(list->dw_1->data()->sortText(), u"rpl_rdate A"_s);
+    QStringList sorted = numbers(list->dw_1).mid(0, 4);
+    QCOMPARE(sorted.indexOf(u"26000002"_s) + 1, sorted.indexOf(u"26000001"_s));
+    comeBack(list);
+    QCOMPARE(numbers(list->dw_1), withBlanks(sorted));
+    Ui::grab(list, u"curr_rpllist"_s);
+
+    // The status filter empties the search box, keeps the sort and hides the other states.
+    Ui::type(list->sle_1, u"x"_s);
+    chooseStatus(list, u"正在返修"_s);
+    QCOMPARE(list->sle_1->text(), QString());
+    QVERIFY(Ui::boxes().isEmpty());
+    QCOMPARE(list->dw_1->data()->sortText(), u"rpl_rdate A"_s);
+    Ui::doubleClickObject(list->dw_1, 0, u"rpl_id_t"_s);
+    QCOMPARE(numbers(list->dw_1), withBlanks({ u"26000001"_s, u"26000004"_s }));
+    // A waiting order is hidden, so the search does not find it.
+    confirm(list->sle_1, u"26000003"_s);
+    expectBox(u"没有找到相关纪记录"_s);
+
+    // Printing: the rows shown, in their order, without the blank rows, with the sort key.
+    Printed printed = print(list->cb_1);
+    QVERIFY(printed.ran);
+    QCOMPARE(printed.rows, (QStringList { u"26000001"_s, u"26000004"_s }));
+    QCOMPARE(printed.sort, u"rpl_id A"_s);
+    QCOMPARE(numbers(list->dw_1), withBlanks({ u"26000001"_s, u"26000004"_s }));
+
+    chooseStatus(list, u"全部单据"_s);
+    QCOMPARE(numbers(list->dw_1), withBlanks({ u"26000001"_s, u"26000002"_s, u"26000003"_s, u"26000004"_s }));
+
+    // Row opening: the editor gets the double-clicked order's number.
+    Ui::doubleClickObject(list->dw_1, 2, u"cust_name"_s);
+    auto *editor = WindowManager::instance().find<w_rpl_edit>();
+    QVERIFY(editor);
+    QCOMPARE(editor->objectName(), u"w_rpl_edit"_s);
+    QCOMPARE(editor->dw_1->data()->getItemString(1, u"rpl_id"_s), u"26000002"_s);
+    editor->close();
+    Ui::settle();
+
+    // An order closed elsewhere is gone when the list is active again.
+    QVERIFY(m_session->db().exec(u"UPDATE rplreg SET rpl_status = '已经结单' WHERE rpl_id = '26000002'"_s));
+    comeBack(list);
+    QCOMPARE(numbers(list->dw_1), withBlanks({ u"26000001"_s, u"26000003"_s, u"26000004"_s }));
+
+    Ui::click(list->cb_2);
+    Ui::settle();
+    QVERIFY(!WindowManager::instance().find<w_curr_rpllist>());
+}
+
+void TstRplLists::currentSearch_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("found"); // empty: not found
+
+    QTest::newRow("number") << u"26000004"_s << u"26000004"_s;
+    QTest::newRow("name, spaces around") << u"  鼠标 "_s << u"26000002"_s;
+    QTest::newRow("leading tab stays") << u"\t鼠标"_s << QString();
+    QTest::newRow("part of a value") << u"鼠"_s << QString();
+    QTest::newRow("quote is literal") << u"O'Neil"_s << u"26000003"_s;
+    QTest::newRow("tilde and quotes") << u"~\"x~'"_s << u"26000001"_s;
+    QTest::newRow("expression text is a value") << u"' or '1'='1"_s << QString();
+    QTest::newRow("product code is not searched here") << u"SN-4"_s << QString();
+    QTest::newRow("status is not searched") << u"正在返修"_s << QString();
+}
+
+void TstRplLists::currentSearch()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, found);
+    seedCurrent();
+    auto *list = openList<w_curr_rpllist>(u"m_业务处理.m_当前业务.m_未结单返修品"_s);
+    QVERIFY(list);
+    Ui::doubleClickObject(list->dw_1, 0, u"rpl_id_t"_s);
+    const dw::DataStore *ds = list->dw_1->data();
+    list->dw_1->data()->selectRow(1, true);
+    confirm(list->sle_1, text);
+    if (found.isEmpty()) {
+        expectBox(u"没有找到相关纪记录"_s);
+        QVERIFY(ds->isSelected(1));
+        return;
+    }
+    QVERIFY(Ui::boxes().isEmpty());
+    const int row = ds->getRow();
+    QCOMPARE(ds->getItemString(row, u"rpl_id"_s), found);
+    for (int r = 1; r <= ds->rowCount(); ++r)
+        QCOMPARE(ds->isSelected(r), r == row);
+}
+
+void TstRplLists::pastKeyword_data()
+{
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QStringList>("found"); // empty: "没有找到相关纪记录"
+
+    QTest::newRow("percent is literal") << u"%"_s << QStringList { u"25000001"_s };
+    QTest::newRow("underscore is literal") << u"_"_s << QStringList { u"25000002"_s };
+    QTest::newRow("underscore inside") << u"A_B"_s << QStringList { u"25000002"_s };
+    QTest::newRow("single quote") << u"'"_s << QStringList { u"25000003"_s };
+    QTest::newRow("quoted name") << u"O'Neil"_s << QStringList { u"25000003"_s };
+    QTest::newRow("double quotes") << u"\"hi\""_s << QStringList { u"25000004"_s };
+    QTest::newRow("tilde") << u"~"_s << QStringList { u"25000005"_s };
+    QTest::newRow("escape character") << u"!"_s << QStringList { u"25000005"_s };
+    QTest::newRow("tilde and escape inside a code") << u"~123!"_s << QStringList { u"25000005"_s };
+    QTest::newRow("part of names") << u" 纯铜 "_s << QStringList { u"25000001"_s, u"25000006"_s };
+    QTest::newRow("part of a number") << u"0000"_s
+        << QStringList { u"25000001"_s, u"25000002"_s, u"25000003"_s, u"25000004"_s, u"25000005"_s, u"25000006"_s };
+    QTest::newRow("spaces only: all") << u"   "_s
+        << QStringList { u"25000001"_s, u"25000002"_s, u"25000003"_s, u"25000004"_s, u"25000005"_s, u"25000006"_s };
+    QTest::newRow("telephone is not searched") << u"555"_s << QStringList {};
+    QTest::newRow("text that would widen the query") << u"' OR '1'='1"_s << QStringList {};
+    QTest::newRow("quote tricks") << u"%' OR rpl_id LIKE '%"_s << QStringList {};
+}
+
+void TstRplLists::pastKeyword()
+{
+    QFETCH(QString, keyword);
+    QFETCH(QStringList, found);
+    addOrder(u"25000001"_s, u"已经结单"_s, u"100%纯铜"_s);
+    addOrder(u"25000002"_s, u"已经结单"_s, u"硬盘"_s, { { u"rpl_specs"_s, u"A_B"_s } });
+    addOrder(u"25000003"_s, u"已经结单"_s, u"光驱"_s, { { u"cust_name"_s, u"O'Neil"_s } });
+    addOrder(u"25000004"_s, u"已经结单"_s, u"网卡"_s, { { u"cust_lman"_s, u"say \"hi\""_s } });
+    addOrder(u"25000005"_s, u"已经结单"_s, u"声卡"_s, { { u"rpl_prdid"_s, u"SN~123!x"_s } });
+    addOrder(u"25000006"_s, u"已经结单"_s, u"100a纯铜"_s,
+             { { u"rpl_specs"_s, u"AxB"_s }, { u"cust_tele"_s, u"555%"_s } });
+    addOrder(u"26000001"_s, u"等待处理"_s, u"100%纯铜 O'Neil ~ ! _"_s);
+
+    auto *list = openList<w_past_rpllist>(u"m_工具.m_查历史返修单"_s);
+    QVERIFY(list);
+    QCOMPARE(readSorted(list->dw_1).size(), 6);
+    confirm(list->sle_2, keyword);
+    QCOMPARE(readSorted(list->dw_1), found);
+    QCOMPARE(list->dw_1->data()->rowCount(), found.size() + 20);
+    if (found.isEmpty())
+        expectBox(u"没有找到相关纪记录"_s);
+    else
+        QVERIFY(Ui::boxes().isEmpty());
+}
+
+void TstRplLists::pastListBehaviours()
+{
+    addOrder(u"25000003"_s, u"已经结单"_s, u"光驱"_s, { { u"rpl_prdid"_s, u"SN-C"_s }, { u"cust_name"_s, u"甲公司"_s } });
+    addOrder(u"25000001"_s, u"已经结单"_s, u"光驱"_s, { { u"rpl_prdid"_s, u"SN-B"_s } });
+    addOrder(u"25000002"_s, u"已经结单"_s, u"网卡"_s, { { u"rpl_prdid"_s, u"SN-A"_s } });
+    addOrder(u"26000001"_s, u"等待结单"_s, u"光驱"_s);
+
+    auto *list = openList<w_past_rpllist>(u"m_工具.m_查历史返修单"_s);
+    QVERIFY(list);
+    QCOMPARE(list->windowTitle(), u"已结单返修品列表--双击对应栏标题可排序 双击有效明细行可激活此单据"_s);
+    QCOMPARE(list->dw_1->data()->rowCount(), 23);
+    Ui::grab(list, u"past_rpllist"_s);
+
+    // The header over the product code sorts by it.
+    Ui::doubleClickObject(list->dw_1, 0, u"t_1"_s);
+    QCOMPARE(list->dw_1->data()->sortText(), u"rpl_prdid A"_s);
+    QCOMPARE(numbers(list->dw_1), withBlanks({ u"25000002"_s, u"25000001"_s, u"25000003"_s }));
+
+    // The search box wants the whole product code; the keyword finds a part of it.
+    confirm(list->sle_1, u"SN-B"_s);
+    QVERIFY(Ui::boxes().isEmpty());
+    QCOMPARE(list->dw_1->data()->getRow(), 2);
+    confirm(list->sle_1, u"SN"_s);
+    expectBox(u"没有找到相关纪记录"_s);
+
+    // A keyword drops the sort key and stays in force through activation and a header sort.
+    confirm(list->sle_2, u"光驱"_s);
+    QCOMPARE(list->dw_1->data()->sortText(), QString());
+    QCOMPARE(readSorted(list->dw_1), (QStringList { u"25000001"_s, u"25000003"_s }));
+    comeBack(list);
+    QCOMPARE(readSorted(list->dw_1), (QStringList { u"25000001"_s, u"25000003"_s }));
+    Ui::doubleClickObject(list->dw_1, 0, u"rpl_id_t"_s);
+    QCOMPARE(numbers(list->dw_1), withBlanks({ u"25000001"_s, u"25000003"_s }));
+    Ui::doubleClickObject(list->dw_1, 0, u"t_1"_s);
+    QCOMPARE(numbers(list->dw_1), withBlanks({ u"25000001"_s, u"25000003"_s }));
+
+    Printed printed = print(list->cb_1);
+    QVERIFY(printed.ran);
+    QCOMPARE(printed.rows, (QStringList { u"25000001"_s, u"25000003"_s }));
+    QCOMPARE(printed.sort, u"rpl_prdid A"_s);
+
+    Ui::doubleClickObject(list->dw_1, 2, u"cust_name"_s);
+    auto *editor = WindowManager::instance().find<w_rpl_edit>();
+    QVERIFY(editor);
+    QCOMPARE(editor->dw_1->data()->getItemString(1, u"rpl_id"_s), u"25000003"_s);
+    editor->close();
+    Ui::settle();
+
+    // A keyword matching nothing: the message, the blank rows only, and it stays so.
+    confirm(list->sle_2, u"无此物"_s);
+    expectBox(u"没有找到相关纪记录"_s);
+    QCOMPARE(numbers(list->dw_1), withBlanks({}));
+    comeBack(list);
+    QCOMPARE(numbers(list->dw_1), withBlanks({}));
+    Ui::doubleClickObject(list->dw_1, 1, u"rpl_name"_s);
+    expectBox(u"请选择非空资料行"_s);
+    QVERIFY(!WindowManager::instance().find<w_rpl_edit>());
+
+    // An empty keyword brings every closed order back.
+    confirm(list->sle_2, QString());
+    QCOMPARE(readSorted(list->dw_1), (QStringList { u"25000001"_s, u"25000002"_s, u"25000003"_s }));
+    QVERIFY(Ui::boxes().isEmpty());
+}
+
+void TstRplLists::waitingPicker()
+{
+    addOrder(u"26000002"_s, u"等待处理"_s, u"键盘"_s, { { u"rpl_ldate"_s, QDate(2026, 1, 2) } });
+    addOrder(u"26000001"_s, u"正在返修"_s, u"主机"_s);
+    addOrder(u"26000003"_s, u"已经结单"_s, u"音箱"_s);
+
+    // A header and a blank row choose nothing; a row's cell answers with its number.
+    bool ran = false;
+    QStringList shown;
+    WindowManager::instance().driveNextResponse(Ui::driver<w_wait_rpllist>(
+        [&shown](w_wait_rpllist *picker) {
+            QCOMPARE(picker->windowTitle(), u"等待处理返修品列表--双击某行选择"_s);
+            shown = numbers(picker->dw_1);
+            Ui::grab(picker, u"wait_rpllist"_s);
+            Ui::doubleClickObject(picker->dw_1, 0, u"rpl_name_t"_s);
+            QVERIFY(!picker->isClosing());
+            QCOMPARE(picker->dw_1->data()->sortText(), QString());
+            Ui::doubleClickObject(picker->dw_1, 2, u"rpl_name"_s);
+            QVERIFY(!picker->isClosing());
+            Ui::doubleClickObject(picker->dw_1, 1, u"rpl_specs"_s);
+            QVERIFY(picker->isClosing());
+        },
+        &ran));
+    message.text_arg = u"stale"_s;
+    WindowManager::instance().open<w_wait_rpllist>();
+    QVERIFY(ran);
+    QCOMPARE(shown, withBlanks({ u"26000002"_s }));
+    QCOMPARE(message.text_arg, u"26000002"_s);
+    QVERIFY(Ui::boxes().isEmpty());
+
+    // Closed without a choice, it answers with no number.
+    WindowManager::instance().driveNextResponse(
+        Ui::driver<w_wait_rpllist>([](w_wait_rpllist *picker) { picker->close(); }, &ran));
+    message.text_arg = u"stale"_s;
+    WindowManager::instance().open<w_wait_rpllist>();
+    QVERIFY(ran);
+    QCOMPARE(message.text_arg, QString());
+}
+
+QTEST_MAIN(TstRplLists)
+#include "tst_rpl_lists.moc"
