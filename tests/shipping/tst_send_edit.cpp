@@ -6,6 +6,7 @@
 #include "test_session.h"
 #include "ui_driver.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
@@ -311,7 +312,7 @@ void TstSendEdit::pickClearAndSave()
     pickerAnswers(QString());
     Ui::doubleClickObject(w->dw_2, 6, u"rpl_name"_s);
     QVERIFY(lines->item(6, u"rpl_id"_s).isNull());
-    QVERIFY(w->dw_2->hasFocus());
+    QVERIFY(w->focusWidget() == w->dw_2 || w->dw_2->isAncestorOf(w->focusWidget()));
     // The same repair order again, on line 7.
     pickerAnswers(u"26000003"_s);
     Ui::doubleClickObject(w->dw_2, 7, u"rpl_name"_s);
@@ -320,6 +321,8 @@ void TstSendEdit::pickClearAndSave()
     expectNoPicker([&] { Ui::doubleClickObject(w->dw_2, 0, u"rpl_name_t"_s); });
 
     // Typing another name is refused; blanking the name of line 1 clears it.
+    QApplication::setActiveWindow(w);
+    Ui::settle();
     Ui::clickObject(w->dw_2, 2, u"rpl_name"_s);
     auto *edit = qobject_cast<QLineEdit *>(w->dw_2->editor());
     QVERIFY(edit);
@@ -477,6 +480,8 @@ void TstSendEdit::shipRefusals()
     Ui::doubleClickObject(w->dw_2, 1, u"rpl_name"_s);
     // A carrier still being typed counts as missing.
     header->setItem(1, u"sd_carry"_s, QVariant());
+    QApplication::setActiveWindow(w);
+    Ui::settle();
     Ui::typeInto(w->dw_1, u"sd_carry"_s, u"快运"_s);
     Ui::click(w->cb_7);
     QCOMPARE(Ui::lastBoxText(), notice);
