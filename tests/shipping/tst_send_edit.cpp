@@ -74,7 +74,10 @@ private slots:
     void failedSaveRollsBack();
     void voidOrder_data();
     void voidOrder();
+    void voidFails();
     void shipSucceeds();
+    void shipTransactionFails_data();
+    void shipTransactionFails();
     void shipRefusals();
     void shipRollsBackAndLists();
 
@@ -439,6 +442,80 @@ void TstSendEdit::voidOrder()
     Ui::settle();
     QVERIFY(!WindowManager::instance().find<w_send_edit>());
     QCOMPARE(m_session->db().count(u"sendw"_s), voided ? 1 : 2);
+}
+
+void TstSendEdit::voidFails()
+{
+    addRepair(u"26000001"_s, u"电视"_s);
+    storeOrder(u"00001"_s, Pending, { u"26000001"_s });
+    QVERIFY(m_session->db().refuse(u"sendw_detail"_s, u"DELETE"_s, u"keep_lines"_s));
+    w_send_edit *w = openStored(u"00001"_s);
+    QVERIFY(w);
+    MessageService::instance().answerNext(1);
+    Ui::click(w->cb_4);
+    Ui::settle();
+    QCOMPARE(Ui::boxes().last().title, u"警告"_s);
+    QCOMPARE(Ui::boxes().last().text, u"删除失败,请与开发商联系"_s);
+    QVERIFY(!w->isClosing());
+    QVERIFY(sqlca.autoCommit());
+    // Header and lines go together or not at all.
+    QCOMPARE(m_session->db().count(u"sendw"_s), 1);
+    QCOMPARE(m_session->db().count(u"sendw_detail"_s), 1);
+    w->close();
+}
+
+void TstSendEdit::shipTransactionFails_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("verb");
+    QTest::addColumn<bool>("stored");   // the order was stored before the click
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("first transaction: lines refused")
+        << u"sendw_detail"_s << u"INSERT"_s << false << false << SaveWarning;
+    QTest::newRow("second transaction: status refused")
+        << u"sendw"_s << u"UPDATE"_s << true << true
+        << u"在进行发货业务提交处理时产生错误,\r错误单号列表如下:\r"_s;
+    QTest::newRow("second transaction: repair order refused")
+        << u"rplreg"_s << u"UPDATE"_s << true << true
+        << u"在进行发货业务提交处理时产生错误,\r错误单号列表如下:\r"_s;
+}
+
+void TstSendEdit::shipTransactionFails()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, verb);
+    QFETCH(bool, stored);
+    QFETCH(bool, closes);
+    QFETCH(QString, text);
+    addRepair(u"26000001"_s, u"电视"_s);
+    if (stored)
+        storeOrder(u"00001"_s, Pending, { u"26000001"_s });
+    QVERIFY(m_session->db().refuse(table, verb, u"refused"_s));
+    w_send_edit *w = stored ? openStored(u"00001"_s) : openNew();
+    QVERIFY(w);
+    if (!stored) {
+        dw::DataStore *header = w->dw_1->data();
+        header->setItem(1, u"sd_name"_s, u"甲供货商"_s);
+        header->setItem(1, u"sd_hand"_s, u"王五"_s);
+        header->setItem(1, u"sd_carry"_s, u"快运"_s);
+        pickerAnswers(u"26000001"_s);
+        Ui::doubleClickObject(w->dw_2, 1, u"rpl_name"_s);
+    }
+    Ui::click(w->cb_7);
+    Ui::settle();
+    QVERIFY(!Ui::boxes().isEmpty());
+    QCOMPARE(Ui::boxes().last().title, u"警告"_s);
+    QCOMPARE(Ui::boxes().last().text, text);
+    QCOMPARE(WindowManager::instance().find<w_send_edit>() == nullptr, closes);
+    QVERIFY(sqlca.autoCommit());
+    TestDatabase &db = m_session->db();
+    QCOMPARE(db.count(u"sendw"_s), stored ? 1 : 0);
+    if (stored)
+        QCOMPARE(db.value(u"SELECT sd_status FROM sendw"_s).toString(), Pending);
+    QCOMPARE(db.value(u"SELECT rpl_status FROM rplreg"_s).toString(), Pending);
+    if (!closes)
+        w->close();
 }
 
 void TstSendEdit::shipSucceeds()
