@@ -288,7 +288,7 @@ bool w_send_edit::storeOrder()
     return true;
 }
 
-void w_send_edit::cb_1_clicked()
+int w_send_edit::saveOrder()
 {
     dw_1->acceptText();
     dw_2->acceptText();
@@ -296,14 +296,20 @@ void w_send_edit::cb_1_clicked()
     const int lrow = header->getRow();
     if (header->item(lrow, u"sd_name"_s).isNull()) {
         messageBox(u"提示"_s, u"请填写收货单位"_s);
-        return;
+        return 0;
     }
     wf_clean_lines();
     if (!storeOrder()) {
         messageBox(u"警告"_s, u"在保存数据时产生错误,请与开发商联系"_s);
-        return;
+        return 0;
     }
-    close();
+    return lrow;
+}
+
+void w_send_edit::cb_1_clicked()
+{
+    if (saveOrder() > 0)
+        close();
 }
 
 void w_send_edit::cb_4_clicked()
@@ -351,18 +357,10 @@ void w_send_edit::cb_7_clicked()
         messageBox(u"提示"_s, u"发货作业提交必须填写承运商,经办人和返修品明细"_s);
         return;
     }
-    dw_1->acceptText();
-    dw_2->acceptText();
-    lrow = header->getRow();
-    if (header->item(lrow, u"sd_name"_s).isNull()) {
-        messageBox(u"提示"_s, u"请填写收货单位"_s);
+    // First the order is stored as the save stores it, then shipped in a second transaction.
+    lrow = saveOrder();
+    if (lrow <= 0)
         return;
-    }
-    wf_clean_lines();
-    if (!storeOrder()) {
-        messageBox(u"警告"_s, u"在保存数据时产生错误,请与开发商联系"_s);
-        return;
-    }
 
     int merror = 0;
     QString errstr;

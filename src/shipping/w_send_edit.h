@@ -44,4 +44,7 @@ private:
     void dw_2_doubleClicked(int row, const QString &objectType);
     // Writes header and lines in one transaction; false (rolled back) when either failed.
     bool storeOrder();
+    // The save: takes the entries in, requires a consignee, cleans the lines and stores the
+    // order, with the notice or warning when it cannot. The header row, or 0.
+    int saveOrder();
 };
