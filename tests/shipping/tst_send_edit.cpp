@@ -68,6 +68,7 @@ private slots:
     void newOrderFromMenu();
     void storedOrder();
     void shippedOrderIsReadOnly();
+    void fullOrderGetsNoBlankLines();
     void consigneeFillIn();
     void pickClearAndSave();
     void saveRefusals();
@@ -75,6 +76,7 @@ private slots:
     void voidOrder_data();
     void voidOrder();
     void voidFails();
+    void voidWithoutStatusAsks();
     void shipSucceeds();
     void shipTransactionFails_data();
     void shipTransactionFails();
@@ -268,6 +270,21 @@ void TstSendEdit::shippedOrderIsReadOnly()
     QVERIFY(!WindowManager::instance().find<w_send_edit>());
 }
 
+void TstSendEdit::fullOrderGetsNoBlankLines()
+{
+    QStringList ids;
+    for (int i = 1; i <= 21; ++i) {
+        ids << u"260000%1"_s.arg(i, 2, 10, QChar(u'0'));
+        addRepair(ids.last(), u"件%1"_s.arg(i));
+    }
+    storeOrder(u"00001"_s, Pending, ids);
+    w_send_edit *w = openStored(u"00001"_s);
+    QVERIFY(w);
+    QCOMPARE(w->dw_2->data()->rowCount(), 21);
+    QCOMPARE(w->dw_2->data()->getItemString(21, u"rpl_id"_s), ids.last());
+    w->close();
+}
+
 void TstSendEdit::consigneeFillIn()
 {
     w_send_edit *w = openNew();
@@ -292,6 +309,16 @@ void TstSendEdit::consigneeFillIn()
     choose(u"乙供货商"_s);
     QVERIFY(header->item(1, u"sd_addr"_s).isNull());
     QCOMPARE(header->getItemString(1, u"sd_lman"_s), u"李四"_s);
+
+    // An erased consignee is missing at the save.
+    Ui::clickObject(w->dw_1, 1, u"sd_name"_s);
+    auto *combo = qobject_cast<QComboBox *>(w->dw_1->editor());
+    QVERIFY(combo && combo->lineEdit());
+    Ui::type(combo->lineEdit(), QString());
+    Ui::click(w->cb_1);
+    QCOMPARE(Ui::lastBoxText(), u"请填写收货单位"_s);
+    QVERIFY(header->item(1, u"sd_name"_s).isNull());
+    QCOMPARE(m_session->db().count(u"sendw"_s), 0);
     w->close();
 }
 
@@ -462,6 +489,19 @@ void TstSendEdit::voidFails()
     QCOMPARE(m_session->db().count(u"sendw"_s), 1);
     QCOMPARE(m_session->db().count(u"sendw_detail"_s), 1);
     w->close();
+}
+
+void TstSendEdit::voidWithoutStatusAsks()
+{
+    storeOrder(u"00001"_s, QString(), {});
+    w_send_edit *w = openStored(u"00001"_s);
+    QVERIFY(w);
+    MessageService::instance().answerNext(1);
+    Ui::click(w->cb_4);
+    Ui::settle();
+    QCOMPARE(Ui::boxes().size(), 1);
+    QCOMPARE(Ui::boxes().at(0).text, u"您真的要作废此单据吗?"_s);
+    QCOMPARE(m_session->db().count(u"sendw"_s), 0);
 }
 
 void TstSendEdit::shipTransactionFails_data()
