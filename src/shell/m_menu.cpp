@@ -13,6 +13,7 @@
 #include "shell/w_init_system.h"
 #include "shell/w_userlist.h"
 #include "shipping/w_label_set.h"
+#include "shipping/w_send_edit.h"
 
 #include <QHash>
 #include <QMenu>
@@ -120,6 +121,7 @@ MenuTree *create_m_menu(Window *frame)
                           [](const QString &p) { WindowManager::instance().open<w_rpl_edit>(p); });
     QObject::connect(m_新建返修单, &QAction::triggered, frame, [m_新建返修单] { newOrderClicked(m_新建返修单); });
     QObject::connect(m_新建发货单, &QAction::triggered, frame, [m_新建发货单] { newOrderClicked(m_新建发货单); });
+    set_editor_opener(u"m_新建发货单"_s, [](const QString &p) { WindowManager::instance().open<w_send_edit>(p); });
     QObject::connect(m_往来客户, &QAction::triggered, frame, [] { WindowManager::instance().open<w_cust_list>(); });
     QObject::connect(m_未结单返修品, &QAction::triggered, frame, [] { WindowManager::instance().open<w_curr_rpllist>(); });
     QObject::connect(m_查历史返修单, &QAction::triggered, frame, [] { WindowManager::instance().open<w_past_rpllist>(); });

@@ -153,10 +153,11 @@ void TstMainFrame::menuAndToolbar()
 
 void TstMainFrame::newOrderItems()
 {
-    set_editor_opener(u"m_新建返修单"_s, [](const QString &p) { WindowManager::instance().open<StandInRepairEditor>(p); });
-    set_editor_opener(u"m_新建发货单"_s, [](const QString &p) { WindowManager::instance().open<StandInShippingEditor>(p); });
+    // The menu registers the real editors as it is built; the stand-ins replace them.
     w_main_window *frame = logIn(u"kwartz"_s, TestDatabase::kwartzPassword);
     QVERIFY(frame);
+    set_editor_opener(u"m_新建返修单"_s, [](const QString &p) { WindowManager::instance().open<StandInRepairEditor>(p); });
+    set_editor_opener(u"m_新建发货单"_s, [](const QString &p) { WindowManager::instance().open<StandInShippingEditor>(p); });
     MenuItem *newRepair = m_menu->item(u"m_业务处理.m_新建返修单"_s);
     MenuItem *newShipping = m_menu->item(u"m_业务处理.m_新建发货单"_s);
     QAction *repairButton = frame->toolBar->actions().at(2);

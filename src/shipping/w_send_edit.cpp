@@ -1,0 +1,402 @@
+#include "shipping/w_send_edit.h"
+
+#include "common/globals.h"
+#include "common/menu_item.h"
+#include "repair/w_wait_rpllist.h"
+#include "runtime/io/gbk.h"
+#include "runtime/ui/controls.h"
+#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/fonts.h"
+#include "runtime/ui/message_box.h"
+#include "runtime/ui/units.h"
+
+#include <QDate>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Pending = u"等待处理"_s;
+const QString Shipped = u"已经发货"_s;
+const QString Repairing = u"正在返修"_s;
+constexpr int LinesPerOrder = 20;
+
+DataWindowControl *makeDataWindow(QWidget *parent, const QString &name, const QString &object)
+{
+    auto *dw = new DataWindowControl(parent);
+    dw->setObjectName(name);
+    dw->setDataObject(object);
+    return dw;
+}
+
+// Adds blank lines numbered from the last shown line up to 20.
+void fillBlankLines(dw::DataStore *lines, const QString &sdId)
+{
+    const int rows = lines->rowCount();
+    for (int i = 1; i <= LinesPerOrder - rows; ++i) {
+        const int row = lines->insertRow(0);
+        lines->setItem(row, u"sd_id"_s, sdId);
+        lines->setItem(row, u"sdd_order"_s, qlonglong(i + rows));
+    }
+}
+
+} // namespace
+
+w_send_edit::w_send_edit()
+    : Window(Kind::Popup)
+{
+    setObjectName(u"w_send_edit"_s);
+    setWindowTitle(u"发货单"_s);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
+    Controls::useButtonFace(this);
+    Units::resize(this, 2546, 1732);
+    setFixedSize(size());
+
+    dw_4 = makeDataWindow(this, u"dw_4"_s, QString());
+    Units::place(dw_4, 398, 1492, 283, 96);
+    dw_4->setVisible(false);
+    dw_3 = makeDataWindow(this, u"dw_3"_s, QString());
+    Units::place(dw_3, 50, 1500, 283, 96);
+    dw_3->setVisible(false);
+    cb_7 = Controls::commandButton(this, u"cb_7"_s, u"发货完成"_s, 1166, 1508, 302, 92);
+    cb_6 = Controls::commandButton(this, u"cb_6"_s, u"打印标签"_s, 1509, 1508, 288, 92);
+    cb_4 = Controls::commandButton(this, u"cb_4"_s, u"单据作废"_s, 837, 1508, 288, 92);
+    cb_2 = Controls::commandButton(this, u"cb_2"_s, u"退出"_s, 2167, 1508, 288, 92);
+    cb_1 = Controls::commandButton(this, u"cb_1"_s, u"保存"_s, 1838, 1508, 288, 92);
+
+    dw_1 = makeDataWindow(this, u"dw_1"_s, u"dw_send_edit"_s);
+    dw_1->setBorderStyle(dw::Border::Lowered);
+    dw_1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    dw_1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Units::place(dw_1, 37, 32, 2441, 1432);
+
+    dw_2 = makeDataWindow(this, u"dw_2"_s, u"dw_send_detail"_s);
+    dw_2->setBorderStyle(dw::Border::Lowered);
+    dw_2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Units::place(dw_2, 87, 536, 2341, 800);
+    dw_2->raise();
+
+    st_1 = Controls::staticText(this, u"st_1"_s,
+                                u"双击返修品名称栏对应单元格可从列表中选择返修品,清此名称栏某单元格内容可删除此行"_s,
+                                69, 1364, 2363, 52);
+    st_1->setAutoFillBackground(true);
+    QPalette palette = st_1->palette();
+    palette.setColor(QPalette::Window, QColor(0, 128, 0));
+    palette.setColor(QPalette::WindowText, Qt::white);
+    st_1->setPalette(palette);
+    st_1->setFocusPolicy(Qt::NoFocus);
+    st_1->raise();
+
+    for (QWidget *w : std::initializer_list<QWidget *>{ cb_7, cb_6, cb_4, cb_2, cb_1, st_1 })
+        w->setFont(Fonts::songti(10));
+
+    setTabOrder(dw_1, dw_2);
+    setTabOrder(dw_2, cb_4);
+    setTabOrder(cb_4, cb_7);
+    setTabOrder(cb_7, cb_6);
+    setTabOrder(cb_6, cb_1);
+    setTabOrder(cb_1, cb_2);
+
+    dw_1->itemChanged = [this](int row, const QString &column, const QString &data) {
+        return dw_1_itemChanged(row, column, data);
+    };
+    dw_2->itemChanged = [this](int row, const QString &column, const QString &data) {
+        return dw_2_itemChanged(row, column, data);
+    };
+    connect(dw_2, &DataWindowControl::doubleClicked, this,
+            [this](int, int, int row, const DwObject &object) { dw_2_doubleClicked(row, object.type); });
+
+    connect(cb_1, &QPushButton::clicked, this, &w_send_edit::cb_1_clicked);
+    connect(cb_4, &QPushButton::clicked, this, &w_send_edit::cb_4_clicked);
+    connect(cb_7, &QPushButton::clicked, this, &w_send_edit::cb_7_clicked);
+    connect(cb_2, &QPushButton::clicked, this, &QWidget::close);
+    // 打印标签 prints the label and the list; printing is not part of this window yet.
+}
+
+QString w_send_edit::wf_new_sd_id()
+{
+    // A failed read or an empty table leaves the text empty, which counts as 0.
+    QString maxId;
+    QVariantList values;
+    if (sqlca.selectInto(u"SELECT MAX(sd_id) FROM sendw"_s, {}, &values) == Transaction::Success
+        && !values.isEmpty())
+        maxId = values.at(0).toString();
+    bool ok = false;
+    qlonglong number = maxId.right(6).toLongLong(&ok);
+    if (!ok)
+        number = 0;
+    QString text = QString::number(number + 1);
+    if (text.size() < 5)
+        text.prepend(QString(5 - text.size(), u'0'));
+    return text;
+}
+
+void w_send_edit::onOpen()
+{
+    const QString parameter = message.text_arg;
+    dw::DataStore *header = dw_1->data();
+    dw::DataStore *lines = dw_2->data();
+    header->setTransObject(&sqlca);
+    lines->setTransObject(&sqlca);
+
+    if (parameter == u"new"_s) {
+        setWindowTitle(u"新建发货单"_s);
+        const QString sdId = wf_new_sd_id();
+        const int row = header->insertRow(0);
+        header->setItem(row, u"sd_id"_s, sdId);
+        header->setItem(row, u"sd_pmark"_s, u"否"_s);
+        header->setItem(row, u"sd_status"_s, Pending);
+        header->setItem(row, u"sd_date"_s, QDate::currentDate());
+        fillBlankLines(lines, sdId);
+    } else {
+        setWindowTitle(u"编辑发货单"_s);
+        header->retrieve({ parameter });
+        lines->retrieve({ parameter });
+        fillBlankLines(lines, parameter);
+        if (header->getItemString(header->getRow(), u"sd_status"_s) == Shipped) {
+            dw_1->setEnabled(false);
+            lines->modify(u"rpl_name.protect=1 sdd_rmk.protect=1"_s);
+            cb_1->setEnabled(false);
+            cb_4->setEnabled(false);
+            cb_7->setEnabled(false);
+        }
+    }
+    Units::centerOnScreen(this);
+}
+
+void w_send_edit::onClose()
+{
+    if (m_menu) {
+        if (MenuItem *item = m_menu->item(u"m_业务处理.m_新建发货单"_s))
+            item->setEnabled(true);
+    }
+}
+
+int w_send_edit::dw_1_itemChanged(int row, const QString &, const QString &data)
+{
+    dw::DataStore *child = dw_1->data()->getChild(u"sd_name"_s);
+    if (!child)
+        return 0;
+    const QVariant custId = child->item(child->getRow(), u"cust_id"_s);
+    if (custId.isNull())
+        return 0;
+    QString name;
+    QVariant addr = u""_s, tele = u""_s, lman = u""_s;
+    QVariantList values;
+    if (sqlca.selectInto(u"SELECT cust_name, cust_addr, cust_tele, cust_lman FROM customer "
+                         "WHERE cust_id = ? AND cust_class = ?"_s,
+                         { custId, u"供货商家"_s }, &values)
+            == Transaction::Success
+        && values.size() == 4) {
+        if (values.at(0).isNull())
+            return 0;
+        name = values.at(0).toString();
+        addr = values.at(1);
+        tele = values.at(2);
+        lman = values.at(3);
+    }
+    if (data != name)
+        return 0;
+    dw::DataStore *header = dw_1->data();
+    header->setItem(row, u"sd_addr"_s, addr);
+    header->setItem(row, u"sd_tele"_s, tele);
+    header->setItem(row, u"sd_lman"_s, lman);
+    return 0;
+}
+
+int w_send_edit::dw_2_itemChanged(int row, const QString &column, const QString &data)
+{
+    if (column != u"rpl_name"_s)
+        return 0;
+    dw::DataStore *lines = dw_2->data();
+    const QVariant rplId = lines->item(row, u"rpl_id"_s);
+    if (!rplId.isNull() && trimBlanks(data).isEmpty()) {
+        for (const QString &c : { u"rpl_id"_s, u"rpl_name"_s, u"rpl_specs"_s, u"sdd_rmk"_s })
+            lines->setItem(row, c, QVariant());
+        return 0;
+    }
+    return 2;
+}
+
+void w_send_edit::dw_2_doubleClicked(int row, const QString &objectType)
+{
+    if (objectType != u"column"_s || row <= 0)
+        return;
+    if (!cb_1->isEnabled())
+        return;
+    // A picker closed without a choice must not leave an earlier answer behind.
+    message.text_arg.clear();
+    WindowManager::instance().open<w_wait_rpllist>();
+    dw_2->setFocus();
+    const QString rplId = message.text_arg;
+    if (rplId.isEmpty())
+        return;
+    QVariant name = u""_s, specs = u""_s;
+    QVariantList values;
+    if (sqlca.selectInto(u"SELECT rpl_name, rpl_specs FROM rplreg WHERE rpl_id = ?"_s, { rplId }, &values)
+            == Transaction::Success
+        && values.size() == 2) {
+        name = values.at(0);
+        specs = values.at(1);
+    }
+    dw::DataStore *lines = dw_2->data();
+    lines->setItem(row, u"rpl_id"_s, rplId);
+    lines->setItem(row, u"rpl_name"_s, name);
+    lines->setItem(row, u"rpl_specs"_s, specs);
+    lines->setItem(row, u"sdd_rmk"_s, u""_s);
+}
+
+void w_send_edit::wf_clean_lines()
+{
+    dw::DataStore *lines = dw_2->data();
+    dw_2->setRedraw(false);
+    for (int row = lines->rowCount(); row >= 1; --row) {
+        if (lines->item(row, u"rpl_id"_s).isNull())
+            lines->deleteRow(row);
+    }
+    for (int row = 1; row <= lines->rowCount(); ++row)
+        lines->setItem(row, u"sdd_order"_s, qlonglong(row));
+    dw_2->setRedraw(true);
+}
+
+bool w_send_edit::storeOrder()
+{
+    dw::DataStore *header = dw_1->data();
+    dw::DataStore *lines = dw_2->data();
+    int merror = 0;
+    sqlca.setAutoCommit(false);
+    // The rows stay marked as changed until the COMMIT, so a repeated attempt after a
+    // rollback writes the whole order again.
+    if (header->update(true, false) == -1)
+        merror = -1;
+    if (lines->update(true, false) == -1)
+        merror = -2;
+    if (merror < 0) {
+        sqlca.rollback();
+        sqlca.setAutoCommit(true);
+        return false;
+    }
+    sqlca.commit();
+    sqlca.setAutoCommit(true);
+    header->resetUpdate();
+    lines->resetUpdate();
+    return true;
+}
+
+int w_send_edit::saveOrder()
+{
+    dw_1->acceptText();
+    dw_2->acceptText();
+    dw::DataStore *header = dw_1->data();
+    const int lrow = header->getRow();
+    if (header->item(lrow, u"sd_name"_s).isNull()) {
+        messageBox(u"提示"_s, u"请填写收货单位"_s);
+        return 0;
+    }
+    wf_clean_lines();
+    if (!storeOrder()) {
+        messageBox(u"警告"_s, u"在保存数据时产生错误,请与开发商联系"_s);
+        return 0;
+    }
+    return lrow;
+}
+
+void w_send_edit::cb_1_clicked()
+{
+    if (saveOrder() > 0)
+        close();
+}
+
+void w_send_edit::cb_4_clicked()
+{
+    dw::DataStore *header = dw_1->data();
+    const int lrow = header->getRow();
+    const QVariant status = header->item(lrow, u"sd_status"_s);
+    if (!status.isNull() && status.toString() != Pending) {
+        messageBox(u"提示"_s, u"只有处于<等待处理>状态的单据才可以作废"_s);
+        return;
+    }
+    if (messageBox(u"提示"_s, u"您真的要作废此单据吗?"_s, MessageIcon::Question, MessageButtons::YesNo, 2) != 1)
+        return;
+    const QVariant sdId = header->item(lrow, u"sd_id"_s);
+    header->deleteRow(0);
+    // The order's lines go with its header, so that a later order with the same number does
+    // not inherit them.
+    bool failed = false;
+    sqlca.setAutoCommit(false);
+    if (header->update(true, false) == -1)
+        failed = true;
+    if (!sdId.isNull()
+        && sqlca.execute(u"DELETE FROM sendw_detail WHERE sd_id = ?"_s, { sdId }) == Transaction::Failure)
+        failed = true;
+    if (failed) {
+        sqlca.rollback();
+        sqlca.setAutoCommit(true);
+        messageBox(u"警告"_s, u"删除失败,请与开发商联系"_s);
+        return;
+    }
+    sqlca.commit();
+    sqlca.setAutoCommit(true);
+    header->resetUpdate();
+    close();
+}
+
+void w_send_edit::cb_7_clicked()
+{
+    dw::DataStore *header = dw_1->data();
+    dw::DataStore *lines = dw_2->data();
+    int lrow = header->getRow();
+    // Read before the entry being typed is taken in.
+    if (header->item(lrow, u"sd_carry"_s).isNull() || header->item(lrow, u"sd_hand"_s).isNull()
+        || lines->item(1, u"rpl_id"_s).isNull()) {
+        messageBox(u"提示"_s, u"发货作业提交必须填写承运商,经办人和返修品明细"_s);
+        return;
+    }
+    // First the order is stored as the save stores it, then shipped in a second transaction.
+    lrow = saveOrder();
+    if (lrow <= 0)
+        return;
+
+    int merror = 0;
+    QString errstr;
+    sqlca.setAutoCommit(false);
+    header->setItem(lrow, u"sd_status"_s, Shipped);
+    const QDate sdt = header->getItemDate(lrow, u"sd_date"_s);
+    if (header->update(true, false) == -1)
+        merror = -1;
+    for (int i = 1; i <= lines->rowCount(); ++i) {
+        const QString prplId = lines->getItemString(i, u"rpl_id"_s);
+        QString status;
+        QVariantList values;
+        if (sqlca.selectInto(u"SELECT rpl_status FROM rplreg WHERE rpl_id = ?"_s, { prplId }, &values)
+                == Transaction::Success
+            && !values.isEmpty())
+            status = values.at(0).toString();
+        if (status == Pending) {
+            if (sqlca.execute(u"UPDATE rplreg SET rpl_status = ?, rpl_sdate = ? WHERE rpl_id = ?"_s,
+                              { Repairing, sdt, prplId })
+                != Transaction::Success)
+                merror = -1;
+        } else {
+            // Any other status, and a repair order that no longer exists, fails the line.
+            errstr += prplId + u'\t' + lines->getItemString(i, u"rpl_name"_s) + u'\r';
+            merror = -1;
+        }
+    }
+    if (merror < 0) {
+        sqlca.rollback();
+        sqlca.setAutoCommit(true);
+        messageBox(u"警告"_s, u"在进行发货业务提交处理时产生错误,\r错误单号列表如下:\r"_s + errstr);
+        close();
+        return;
+    }
+    sqlca.commit();
+    sqlca.setAutoCommit(true);
+    header->resetUpdate();
+    close();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "runtime/ui/window.h"
+
+class DataWindowControl;
+class QLabel;
+class QPushButton;
+
+// The shipping-order editor: one order's header (dw_1) and its lines (dw_2, always 20 while
+// the order is open: the stored lines followed by blank ones). Opened with "new" for a new
+// order or with the number of a stored one; a shipped order is shown read-only.
+class w_send_edit : public Window
+{
+    Q_OBJECT
+public:
+    w_send_edit();
+
+    void onOpen() override;
+    void onClose() override;
+
+    DataWindowControl *dw_4; // print buffer of the shipping list
+    DataWindowControl *dw_3; // print buffer of the shipping label
+    QPushButton *cb_7;       // 发货完成
+    QPushButton *cb_6;       // 打印标签
+    QPushButton *cb_4;       // 单据作废
+    QPushButton *cb_2;       // 退出
+    QPushButton *cb_1;       // 保存
+    DataWindowControl *dw_1; // header
+    DataWindowControl *dw_2; // lines
+    QLabel *st_1;
+
+    // The number for a new order: one more than the largest stored number, five digits.
+    static QString wf_new_sd_id();
+    // Drops the lines without a repair order and numbers the rest 1 to n, in their order.
+    void wf_clean_lines();
+
+    void cb_1_clicked();
+    void cb_4_clicked();
+    void cb_7_clicked();
+
+private:
+    int dw_1_itemChanged(int row, const QString &column, const QString &data);
+    int dw_2_itemChanged(int row, const QString &column, const QString &data);
+    void dw_2_doubleClicked(int row, const QString &objectType);
+    // Writes header and lines in one transaction; false (rolled back) when either failed.
+    bool storeOrder();
+    // The save: takes the entries in, requires a consignee, cleans the lines and stores the
+    // order, with the notice or warning when it cannot. The header row, or 0.
+    int saveOrder();
+};

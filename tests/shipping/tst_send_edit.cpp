@@ -1,0 +1,648 @@
+#include "common/globals.h"
+#include "common/menu_item.h"
+#include "repair/w_wait_rpllist.h"
+#include "runtime/ui/datawindow_control.h"
+#include "shipping/w_send_edit.h"
+#include "test_session.h"
+#include "ui_driver.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Pending = u"等待处理"_s;
+const QString Shipped = u"已经发货"_s;
+const QString SaveWarning = u"在保存数据时产生错误,请与开发商联系"_s;
+
+MenuItem *newOrderItem()
+{
+    return m_menu->item(u"m_业务处理.m_新建发货单"_s);
+}
+
+// The picker answers the given repair number (or closes without an answer when empty).
+void pickerAnswers(const QString &rplId)
+{
+    WindowManager::instance().driveNextResponse([rplId](Window *w) {
+        if (rplId.isEmpty())
+            w->close();
+        else
+            w->closeWithReturn(rplId);
+    });
+}
+
+// Runs the action and checks that it opened no picker; the driver queued for it is used up
+// afterwards so that it cannot answer a later picker.
+void expectNoPicker(const std::function<void()> &action)
+{
+    auto opened = std::make_shared<int>(0);
+    WindowManager::instance().driveNextResponse([opened](Window *p) {
+        ++*opened;
+        p->close();
+    });
+    action();
+    QCOMPARE(*opened, 0);
+    WindowManager::instance().open<w_wait_rpllist>();
+    QCOMPARE(*opened, 1);
+}
+
+} // namespace
+
+class TstSendEdit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void numbering_data();
+    void numbering();
+    void newOrderFromMenu();
+    void storedOrder();
+    void shippedOrderIsReadOnly();
+    void fullOrderGetsNoBlankLines();
+    void consigneeFillIn();
+    void pickClearAndSave();
+    void saveRefusals();
+    void failedSaveRollsBack();
+    void voidOrder_data();
+    void voidOrder();
+    void voidFails();
+    void voidWithoutStatusAsks();
+    void shipSucceeds();
+    void shipTransactionFails_data();
+    void shipTransactionFails();
+    void shipRefusals();
+    void shipRollsBackAndLists();
+
+private:
+    w_send_edit *openNew();
+    w_send_edit *openStored(const QString &sdId);
+    void storeOrder(const QString &sdId, const QString &status, const QStringList &rplIds,
+                    const QDate &date = QDate(2026, 3, 4));
+    void addRepair(const QString &rplId, const QString &name, const QString &status = Pending);
+    QString line(const QString &sdId, int order);
+
+    std::unique_ptr<TestSession> m_session;
+};
+
+void TstSendEdit::init()
+{
+    Ui::scriptMessages();
+    MessageService::instance().clearShown();
+    m_session = std::make_unique<TestSession>();
+    QVERIFY2(m_session->isValid(), qPrintable(m_session->error()));
+    QVERIFY(m_session->logIn(u"kwartz"_s, TestDatabase::kwartzPassword));
+    QVERIFY(m_session->db().exec(
+        u"INSERT INTO customer (cust_id, cust_name, cust_addr, cust_tele, cust_lman, cust_class) "
+        "VALUES ('S0001', '甲供货商', '甲地址', '111', '张三', '供货商家'), "
+        "('S0002', '乙供货商', NULL, '222', '李四', '供货商家')"_s));
+}
+
+void TstSendEdit::cleanup()
+{
+    m_session.reset();
+}
+
+w_send_edit *TstSendEdit::openNew()
+{
+    newOrderItem()->trigger();
+    Ui::settle();
+    return WindowManager::instance().find<w_send_edit>();
+}
+
+w_send_edit *TstSendEdit::openStored(const QString &sdId)
+{
+    w_send_edit *w = WindowManager::instance().open<w_send_edit>(sdId);
+    Ui::settle();
+    return w;
+}
+
+void TstSendEdit::storeOrder(const QString &sdId, const QString &status, const QStringList &rplIds,
+                             const QDate &date)
+{
+    TestDatabase &db = m_session->db();
+    QVERIFY(db.exec(u"INSERT INTO sendw (sd_id, sd_name, sd_date, sd_hand, sd_carry, sd_pmark, sd_status) "
+                    "VALUES (?, '甲供货商', ?, '王五', '快运', '否', ?)"_s,
+                    { sdId, date, status }));
+    for (int i = 0; i < rplIds.size(); ++i)
+        QVERIFY(db.exec(u"INSERT INTO sendw_detail (sd_id, sdd_order, sdd_rmk, rpl_id) VALUES (?, ?, ?, ?)"_s,
+                        { sdId, i + 1, u"备注%1"_s.arg(i + 1), rplIds.at(i) }));
+}
+
+void TstSendEdit::addRepair(const QString &rplId, const QString &name, const QString &status)
+{
+    QVERIFY(m_session->db().exec(
+        u"INSERT INTO rplreg (rpl_id, rpl_name, rpl_specs, rpl_descrip, rpl_status) VALUES (?, ?, ?, ?, ?)"_s,
+        { rplId, name, name + u"-型号"_s, u"坏了"_s, status }));
+}
+
+QString TstSendEdit::line(const QString &sdId, int order)
+{
+    return m_session->db()
+        .value(u"SELECT rpl_id FROM sendw_detail WHERE sd_id = ? AND sdd_order = ?"_s, { sdId, order })
+        .toString();
+}
+
+void TstSendEdit::numbering_data()
+{
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("empty table") << QStringList() << u"00001"_s;
+    QTest::newRow("00042 gives 00043") << QStringList{ u"00007"_s, u"00042"_s } << u"00043"_s;
+    QTest::newRow("00999 gives 01000") << QStringList{ u"00999"_s } << u"01000"_s;
+    QTest::newRow("shipped orders count") << QStringList{ u"00005"_s, u"00009"_s } << u"00010"_s;
+    QTest::newRow("not a number counts as 0") << QStringList{ u"abc"_s } << u"00001"_s;
+}
+
+void TstSendEdit::numbering()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(QString, expected);
+    for (const QString &id : stored)
+        storeOrder(id, id == u"00009"_s ? Shipped : Pending, {});
+    QCOMPARE(w_send_edit::wf_new_sd_id(), expected);
+    // Opening and leaving a new order takes no number.
+    for (int i = 0; i < 2; ++i) {
+        w_send_edit *w = openNew();
+        QVERIFY(w);
+        QCOMPARE(w->dw_1->data()->getItemString(1, u"sd_id"_s), expected);
+        Ui::click(w->cb_2);
+        Ui::settle();
+    }
+    QCOMPARE(m_session->db().count(u"sendw"_s), int(stored.size()));
+}
+
+void TstSendEdit::newOrderFromMenu()
+{
+    MenuItem *item = newOrderItem();
+    QVERIFY(item && item->isEnabled());
+    w_send_edit *w = openNew();
+    QVERIFY(w);
+    QVERIFY(!item->isEnabled());
+    QCOMPARE(w->windowTitle(), u"新建发货单"_s);
+    dw::DataStore *header = w->dw_1->data();
+    QCOMPARE(header->rowCount(), 1);
+    QCOMPARE(header->getItemString(1, u"sd_id"_s), u"00001"_s);
+    QCOMPARE(header->getItemString(1, u"sd_status"_s), Pending);
+    QCOMPARE(header->getItemString(1, u"sd_pmark"_s), u"否"_s);
+    QCOMPARE(header->getItemDate(1, u"sd_date"_s), QDate::currentDate());
+    for (const QString &c : { u"sd_name"_s, u"sd_addr"_s, u"sd_carry"_s, u"sd_hand"_s, u"sd_rmk"_s })
+        QVERIFY(header->item(1, c).isNull());
+    dw::DataStore *lines = w->dw_2->data();
+    QCOMPARE(lines->rowCount(), 20);
+    for (int i = 1; i <= 20; ++i) {
+        QCOMPARE(lines->getItemNumber(i, u"sdd_order"_s), double(i));
+        QCOMPARE(lines->getItemString(i, u"sd_id"_s), u"00001"_s);
+        QVERIFY(lines->item(i, u"rpl_id"_s).isNull());
+        QVERIFY(lines->isProtected(i, lines->columnNumber(u"sdd_rmk"_s)));
+    }
+    QVERIFY(w->cb_1->isEnabled() && w->cb_4->isEnabled() && w->cb_7->isEnabled());
+    Ui::grab(w, u"w_send_edit_new"_s);
+    // The close box closes it too, and the item is enabled again.
+    w->close();
+    Ui::settle();
+    QVERIFY(!WindowManager::instance().find<w_send_edit>());
+    QVERIFY(item->isEnabled());
+    QVERIFY(Ui::boxes().isEmpty());
+}
+
+void TstSendEdit::storedOrder()
+{
+    addRepair(u"26000001"_s, u"电视"_s);
+    addRepair(u"26000002"_s, u"音箱"_s);
+    addRepair(u"26000003"_s, u"电脑"_s);
+    storeOrder(u"00003"_s, Pending, { u"26000001"_s, u"26000002"_s, u"26000003"_s });
+    // The menu item is enabled again by the close, also when the editor came from a list.
+    newOrderItem()->setEnabled(false);
+    w_send_edit *w = openStored(u"00003"_s);
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), u"编辑发货单"_s);
+    dw::DataStore *lines = w->dw_2->data();
+    QCOMPARE(lines->rowCount(), 20);
+    QCOMPARE(lines->getItemString(2, u"rpl_name"_s), u"音箱"_s);
+    QCOMPARE(lines->getItemString(3, u"rpl_id"_s), u"26000003"_s);
+    QCOMPARE(lines->getItemString(1, u"rpl_descrip"_s), u"坏了"_s);
+    QVERIFY(!lines->isProtected(1, lines->columnNumber(u"sdd_rmk"_s)));
+    for (int i = 4; i <= 20; ++i) {
+        QCOMPARE(lines->getItemNumber(i, u"sdd_order"_s), double(i));
+        QVERIFY(lines->item(i, u"rpl_id"_s).isNull());
+    }
+    QVERIFY(w->dw_1->isEnabled() && w->cb_1->isEnabled());
+    Ui::click(w->cb_2);
+    Ui::settle();
+    QVERIFY(newOrderItem()->isEnabled());
+
+    // A number that matches nothing: an empty header, 20 blank lines, not read-only.
+    w = openStored(u"00077"_s);
+    QVERIFY(w);
+    QCOMPARE(w->dw_1->data()->rowCount(), 0);
+    QCOMPARE(w->dw_2->data()->rowCount(), 20);
+    QVERIFY(w->cb_1->isEnabled());
+    w->close();
+}
+
+void TstSendEdit::shippedOrderIsReadOnly()
+{
+    addRepair(u"26000001"_s, u"电视"_s, u"正在返修"_s);
+    storeOrder(u"00004"_s, Shipped, { u"26000001"_s });
+    w_send_edit *w = openStored(u"00004"_s);
+    QVERIFY(w);
+    QVERIFY(!w->dw_1->isEnabled());
+    QVERIFY(!w->cb_1->isEnabled() && !w->cb_4->isEnabled() && !w->cb_7->isEnabled());
+    QVERIFY(w->cb_6->isEnabled() && w->cb_2->isEnabled());
+    dw::DataStore *lines = w->dw_2->data();
+    QVERIFY(lines->isProtected(1, lines->columnNumber(u"rpl_name"_s)));
+    QVERIFY(lines->isProtected(1, lines->columnNumber(u"sdd_rmk"_s)));
+    // A double-click opens no picker.
+    expectNoPicker([&] { Ui::doubleClickObject(w->dw_2, 2, u"rpl_name"_s); });
+    Ui::click(w->cb_6);
+    Ui::click(w->cb_2);
+    Ui::settle();
+    QVERIFY(!WindowManager::instance().find<w_send_edit>());
+}
+
+void TstSendEdit::fullOrderGetsNoBlankLines()
+{
+    QStringList ids;
+    for (int i = 1; i <= 21; ++i) {
+        ids << u"260000%1"_s.arg(i, 2, 10, QChar(u'0'));
+        addRepair(ids.last(), u"件%1"_s.arg(i));
+    }
+    storeOrder(u"00001"_s, Pending, ids);
+    w_send_edit *w = openStored(u"00001"_s);
+    QVERIFY(w);
+    QCOMPARE(w->dw_2->data()->rowCount(), 21);
+    QCOMPARE(w->dw_2->data()->getItemString(21, u"rpl_id"_s), ids.last());
+    w->close();
+}
+
+void TstSendEdit::consigneeFillIn()
+{
+    w_send_edit *w = openNew();
+    QVERIFY(w);
+    dw::DataStore *header = w->dw_1->data();
+    Ui::typeInto(w->dw_1, u"sd_addr"_s, u"我写的"_s);
+    auto choose = [&](const QString &name) {
+        Ui::clickObject(w->dw_1, 1, u"sd_name"_s);
+        auto *combo = qobject_cast<QComboBox *>(w->dw_1->editor());
+        QVERIFY(combo);
+        const int index = combo->findText(name);
+        QVERIFY(index >= 0);
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+        Ui::settle();
+    };
+    choose(u"甲供货商"_s);
+    QCOMPARE(header->getItemString(1, u"sd_name"_s), u"甲供货商"_s);
+    QCOMPARE(header->getItemString(1, u"sd_addr"_s), u"甲地址"_s);
+    QCOMPARE(header->getItemString(1, u"sd_tele"_s), u"111"_s);
+    QCOMPARE(header->getItemString(1, u"sd_lman"_s), u"张三"_s);
+    choose(u"乙供货商"_s);
+    QVERIFY(header->item(1, u"sd_addr"_s).isNull());
+    QCOMPARE(header->getItemString(1, u"sd_lman"_s), u"李四"_s);
+
+    // An erased consignee is missing at the save.
+    Ui::clickObject(w->dw_1, 1, u"sd_name"_s);
+    auto *combo = qobject_cast<QComboBox *>(w->dw_1->editor());
+    QVERIFY(combo && combo->lineEdit());
+    Ui::type(combo->lineEdit(), QString());
+    Ui::click(w->cb_1);
+    QCOMPARE(Ui::lastBoxText(), u"请填写收货单位"_s);
+    QVERIFY(header->item(1, u"sd_name"_s).isNull());
+    QCOMPARE(m_session->db().count(u"sendw"_s), 0);
+    w->close();
+}
+
+void TstSendEdit::pickClearAndSave()
+{
+    addRepair(u"26000001"_s, u"电视"_s);
+    addRepair(u"26000002"_s, u"音箱"_s);
+    addRepair(u"26000003"_s, u"电脑"_s);
+    storeOrder(u"00001"_s, Pending, { u"26000001"_s, u"26000002"_s });
+    w_send_edit *w = openStored(u"00001"_s);
+    QVERIFY(w);
+    dw::DataStore *lines = w->dw_2->data();
+
+    // Picks onto line 5 (from its remark cell); a picker closed without answer changes nothing.
+    pickerAnswers(u"26000003"_s);
+    Ui::doubleClickObject(w->dw_2, 5, u"sdd_rmk"_s);
+    QCOMPARE(lines->getItemString(5, u"rpl_id"_s), u"26000003"_s);
+    QCOMPARE(lines->getItemString(5, u"rpl_name"_s), u"电脑"_s);
+    QCOMPARE(lines->getItemString(5, u"rpl_specs"_s), u"电脑-型号"_s);
+    QVERIFY(!lines->isProtected(5, lines->columnNumber(u"sdd_rmk"_s)));
+    pickerAnswers(QString());
+    Ui::doubleClickObject(w->dw_2, 6, u"rpl_name"_s);
+    QVERIFY(lines->item(6, u"rpl_id"_s).isNull());
+    QVERIFY(w->focusWidget() == w->dw_2 || w->dw_2->isAncestorOf(w->focusWidget()));
+    // The same repair order again, on line 7.
+    pickerAnswers(u"26000003"_s);
+    Ui::doubleClickObject(w->dw_2, 7, u"rpl_name"_s);
+    QCOMPARE(lines->getItemString(7, u"rpl_id"_s), u"26000003"_s);
+    // A double-click on a caption does nothing.
+    expectNoPicker([&] { Ui::doubleClickObject(w->dw_2, 0, u"rpl_name_t"_s); });
+
+    // Typing another name is refused; blanking the name of line 1 clears it.
+    QApplication::setActiveWindow(w);
+    Ui::settle();
+    Ui::clickObject(w->dw_2, 2, u"rpl_name"_s);
+    auto *edit = qobject_cast<QLineEdit *>(w->dw_2->editor());
+    QVERIFY(edit);
+    Ui::type(edit, u"别的"_s);
+    w->dw_2->acceptText();
+    QCOMPARE(lines->getItemString(2, u"rpl_name"_s), u"音箱"_s);
+    Ui::clickObject(w->dw_2, 1, u"rpl_name"_s);
+    edit = qobject_cast<QLineEdit *>(w->dw_2->editor());
+    QVERIFY(edit);
+    Ui::type(edit, u"  "_s);
+    w->dw_2->acceptText();
+    QVERIFY(lines->item(1, u"rpl_id"_s).isNull());
+    QVERIFY(lines->isProtected(1, lines->columnNumber(u"sdd_rmk"_s)));
+
+    Ui::click(w->cb_1);
+    Ui::settle();
+    QVERIFY(Ui::boxes().isEmpty());
+    QVERIFY(!WindowManager::instance().find<w_send_edit>());
+    QCOMPARE(m_session->db().count(u"sendw_detail"_s), 3);
+    QCOMPARE(line(u"00001"_s, 1), u"26000002"_s);
+    QCOMPARE(line(u"00001"_s, 2), u"26000003"_s);
+    QCOMPARE(line(u"00001"_s, 3), u"26000003"_s);
+    QCOMPARE(m_session->db().value(u"SELECT sdd_rmk FROM sendw_detail WHERE sdd_order = 1"_s).toString(),
+             u"备注2"_s);
+
+    // Every line blank: the header stays, the lines go.
+    w = openStored(u"00001"_s);
+    QVERIFY(w);
+    for (int i = 1; i <= 3; ++i)
+        w->dw_2->data()->setItem(i, u"rpl_id"_s, QVariant());
+    Ui::click(w->cb_1);
+    Ui::settle();
+    QCOMPARE(m_session->db().count(u"sendw"_s), 1);
+    QCOMPARE(m_session->db().count(u"sendw_detail"_s), 0);
+}
+
+void TstSendEdit::saveRefusals()
+{
+    w_send_edit *w = openNew();
+    QVERIFY(w);
+    Ui::click(w->cb_1);
+    QCOMPARE(Ui::boxes().size(), 1);
+    QCOMPARE(Ui::boxes().at(0).title, u"提示"_s);
+    QCOMPARE(Ui::boxes().at(0).text, u"请填写收货单位"_s);
+    QCOMPARE(w->dw_2->data()->rowCount(), 20);
+    QVERIFY(!w->isClosing());
+    QCOMPARE(m_session->db().count(u"sendw"_s), 0);
+    w->close();
+}
+
+void TstSendEdit::failedSaveRollsBack()
+{
+    addRepair(u"26000001"_s, u"电视"_s);
+    QVERIFY(m_session->db().refuse(u"sendw_detail"_s, u"INSERT"_s, u"no_lines"_s));
+    w_send_edit *w = openNew();
+    QVERIFY(w);
+    w->dw_1->data()->setItem(1, u"sd_name"_s, u"甲供货商"_s);
+    pickerAnswers(u"26000001"_s);
+    Ui::doubleClickObject(w->dw_2, 3, u"rpl_name"_s);
+    Ui::click(w->cb_1);
+    Ui::settle();
+    QVERIFY(!Ui::boxes().isEmpty());
+    QCOMPARE(Ui::boxes().last().title, u"警告"_s);
+    QCOMPARE(Ui::boxes().last().text, SaveWarning);
+    QVERIFY(!w->isClosing());
+    QVERIFY(sqlca.autoCommit());
+    QCOMPARE(m_session->db().count(u"sendw"_s), 0);
+    QCOMPARE(w->dw_2->data()->rowCount(), 1);
+    QCOMPARE(w->dw_2->data()->getItemNumber(1, u"sdd_order"_s), 1.0);
+    w->close();
+}
+
+void TstSendEdit::voidOrder_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("voided");
+    QTest::newRow("yes") << 1 << true;
+    QTest::newRow("no") << 2 << false;
+}
+
+void TstSendEdit::voidOrder()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, voided);
+    addRepair(u"26000001"_s, u"电视"_s);
+    storeOrder(u"00001"_s, Pending, {});
+    storeOrder(u"00002"_s, Pending, { u"26000001"_s });
+    w_send_edit *w = openStored(u"00002"_s);
+    QVERIFY(w);
+    MessageService::instance().answerNext(answer);
+    Ui::click(w->cb_4);
+    Ui::settle();
+    QCOMPARE(Ui::boxes().size(), 1);
+    QCOMPARE(Ui::boxes().at(0).text, u"您真的要作废此单据吗?"_s);
+    QCOMPARE(Ui::boxes().at(0).buttons, MessageButtons::YesNo);
+    QCOMPARE(Ui::boxes().at(0).defaultButton, 2);
+    QCOMPARE(WindowManager::instance().find<w_send_edit>() == nullptr, voided);
+    QCOMPARE(m_session->db().count(u"sendw"_s), voided ? 1 : 2);
+    QCOMPARE(m_session->db().count(u"sendw_detail"_s), voided ? 0 : 1);
+    QCOMPARE(m_session->db().value(u"SELECT rpl_status FROM rplreg"_s).toString(), Pending);
+    if (!voided)
+        w->close();
+    Ui::settle();
+    // The highest number, once voided, is given again.
+    QCOMPARE(w_send_edit::wf_new_sd_id(), voided ? u"00002"_s : u"00003"_s);
+
+    // A new order voided before it was saved writes nothing.
+    w = openNew();
+    QVERIFY(w);
+    Ui::click(w->cb_4); // the default answer is No
+    QVERIFY(!w->isClosing());
+    MessageService::instance().answerNext(1);
+    Ui::click(w->cb_4);
+    Ui::settle();
+    QVERIFY(!WindowManager::instance().find<w_send_edit>());
+    QCOMPARE(m_session->db().count(u"sendw"_s), voided ? 1 : 2);
+}
+
+void TstSendEdit::voidFails()
+{
+    addRepair(u"26000001"_s, u"电视"_s);
+    storeOrder(u"00001"_s, Pending, { u"26000001"_s });
+    QVERIFY(m_session->db().refuse(u"sendw_detail"_s, u"DELETE"_s, u"keep_lines"_s));
+    w_send_edit *w = openStored(u"00001"_s);
+    QVERIFY(w);
+    MessageService::instance().answerNext(1);
+    Ui::click(w->cb_4);
+    Ui::settle();
+    QCOMPARE(Ui::boxes().last().title, u"警告"_s);
+    QCOMPARE(Ui::boxes().last().text, u"删除失败,请与开发商联系"_s);
+    QVERIFY(!w->isClosing());
+    QVERIFY(sqlca.autoCommit());
+    // Header and lines go together or not at all.
+    QCOMPARE(m_session->db().count(u"sendw"_s), 1);
+    QCOMPARE(m_session->db().count(u"sendw_detail"_s), 1);
+    w->close();
+}
+
+void TstSendEdit::voidWithoutStatusAsks()
+{
+    storeOrder(u"00001"_s, QString(), {});
+    w_send_edit *w = openStored(u"00001"_s);
+    QVERIFY(w);
+    MessageService::instance().answerNext(1);
+    Ui::click(w->cb_4);
+    Ui::settle();
+    QCOMPARE(Ui::boxes().size(), 1);
+    QCOMPARE(Ui::boxes().at(0).text, u"您真的要作废此单据吗?"_s);
+    QCOMPARE(m_session->db().count(u"sendw"_s), 0);
+}
+
+void TstSendEdit::shipTransactionFails_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("verb");
+    QTest::addColumn<bool>("stored");   // the order was stored before the click
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("first transaction: lines refused")
+        << u"sendw_detail"_s << u"INSERT"_s << false << false << SaveWarning;
+    QTest::newRow("second transaction: status refused")
+        << u"sendw"_s << u"UPDATE"_s << true << true
+        << u"在进行发货业务提交处理时产生错误,\r错误单号列表如下:\r"_s;
+    QTest::newRow("second transaction: repair order refused")
+        << u"rplreg"_s << u"UPDATE"_s << true << true
+        << u"在进行发货业务提交处理时产生错误,\r错误单号列表如下:\r"_s;
+}
+
+void TstSendEdit::shipTransactionFails()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, verb);
+    QFETCH(bool, stored);
+    QFETCH(bool, closes);
+    QFETCH(QString, text);
+    addRepair(u"26000001"_s, u"电视"_s);
+    if (stored)
+        storeOrder(u"00001"_s, Pending, { u"26000001"_s });
+    QVERIFY(m_session->db().refuse(table, verb, u"refused"_s));
+    w_send_edit *w = stored ? openStored(u"00001"_s) : openNew();
+    QVERIFY(w);
+    if (!stored) {
+        dw::DataStore *header = w->dw_1->data();
+        header->setItem(1, u"sd_name"_s, u"甲供货商"_s);
+        header->setItem(1, u"sd_hand"_s, u"王五"_s);
+        header->setItem(1, u"sd_carry"_s, u"快运"_s);
+        pickerAnswers(u"26000001"_s);
+        Ui::doubleClickObject(w->dw_2, 1, u"rpl_name"_s);
+    }
+    Ui::click(w->cb_7);
+    Ui::settle();
+    QVERIFY(!Ui::boxes().isEmpty());
+    QCOMPARE(Ui::boxes().last().title, u"警告"_s);
+    QCOMPARE(Ui::boxes().last().text, text);
+    QCOMPARE(WindowManager::instance().find<w_send_edit>() == nullptr, closes);
+    QVERIFY(sqlca.autoCommit());
+    TestDatabase &db = m_session->db();
+    QCOMPARE(db.count(u"sendw"_s), stored ? 1 : 0);
+    if (stored)
+        QCOMPARE(db.value(u"SELECT sd_status FROM sendw"_s).toString(), Pending);
+    QCOMPARE(db.value(u"SELECT rpl_status FROM rplreg"_s).toString(), Pending);
+    if (!closes)
+        w->close();
+}
+
+void TstSendEdit::shipSucceeds()
+{
+    addRepair(u"26000001"_s, u"电视"_s);
+    addRepair(u"26000002"_s, u"音箱"_s);
+    addRepair(u"26000003"_s, u"电脑"_s);
+    const QDate created(2026, 2, 3);
+    storeOrder(u"00001"_s, Pending, { u"26000001"_s, u"26000002"_s, u"26000003"_s }, created);
+    w_send_edit *w = openStored(u"00001"_s);
+    QVERIFY(w);
+    Ui::click(w->cb_7);
+    Ui::settle();
+    QVERIFY(Ui::boxes().isEmpty());
+    QVERIFY(!WindowManager::instance().find<w_send_edit>());
+    QVERIFY(sqlca.autoCommit());
+    TestDatabase &db = m_session->db();
+    QCOMPARE(db.value(u"SELECT sd_status FROM sendw"_s).toString(), Shipped);
+    QCOMPARE(db.value(u"SELECT COUNT(*) FROM rplreg WHERE rpl_status = '正在返修'"_s).toInt(), 3);
+    QCOMPARE(db.value(u"SELECT COUNT(*) FROM rplreg WHERE rpl_sdate = ?"_s, { created }).toInt(), 3);
+    QCOMPARE(db.count(u"sendw_detail"_s), 3);
+}
+
+void TstSendEdit::shipRefusals()
+{
+    addRepair(u"26000001"_s, u"电视"_s);
+    w_send_edit *w = openNew();
+    QVERIFY(w);
+    dw::DataStore *header = w->dw_1->data();
+    const QString notice = u"发货作业提交必须填写承运商,经办人和返修品明细"_s;
+    // Line 1 blank while line 3 holds a repair order.
+    header->setItem(1, u"sd_hand"_s, u"王五"_s);
+    header->setItem(1, u"sd_carry"_s, u"快运"_s);
+    pickerAnswers(u"26000001"_s);
+    Ui::doubleClickObject(w->dw_2, 3, u"rpl_name"_s);
+    Ui::click(w->cb_7);
+    QCOMPARE(Ui::lastBoxText(), notice);
+    pickerAnswers(u"26000001"_s);
+    Ui::doubleClickObject(w->dw_2, 1, u"rpl_name"_s);
+    // A carrier still being typed counts as missing.
+    header->setItem(1, u"sd_carry"_s, QVariant());
+    QApplication::setActiveWindow(w);
+    Ui::settle();
+    Ui::typeInto(w->dw_1, u"sd_carry"_s, u"快运"_s);
+    Ui::click(w->cb_7);
+    QCOMPARE(Ui::lastBoxText(), notice);
+    QCOMPARE(w->dw_2->data()->rowCount(), 20);
+    // Carrier and clerk there, no consignee.
+    w->dw_1->acceptText();
+    Ui::click(w->cb_7);
+    QCOMPARE(Ui::lastBoxText(), u"请填写收货单位"_s);
+    QCOMPARE(w->dw_2->data()->rowCount(), 20);
+    QVERIFY(!w->isClosing());
+    QCOMPARE(m_session->db().count(u"sendw"_s), 0);
+    w->close();
+}
+
+void TstSendEdit::shipRollsBackAndLists()
+{
+    addRepair(u"26000001"_s, u"电视"_s);
+    addRepair(u"26000002"_s, u"音箱"_s, u"等待结单"_s);
+    w_send_edit *w = openNew();
+    QVERIFY(w);
+    dw::DataStore *header = w->dw_1->data();
+    header->setItem(1, u"sd_name"_s, u"甲供货商"_s);
+    header->setItem(1, u"sd_hand"_s, u"王五"_s);
+    header->setItem(1, u"sd_carry"_s, u"快运"_s);
+    for (const auto &[row, id] : { std::pair{ 1, u"26000001"_s }, { 2, u"26000002"_s }, { 4, u"26000001"_s } }) {
+        pickerAnswers(id);
+        Ui::doubleClickObject(w->dw_2, row, u"rpl_name"_s);
+    }
+    Ui::click(w->cb_7);
+    Ui::settle();
+    QCOMPARE(Ui::boxes().size(), 1);
+    QCOMPARE(Ui::boxes().at(0).title, u"警告"_s);
+    QCOMPARE(Ui::boxes().at(0).text, u"在进行发货业务提交处理时产生错误,\r错误单号列表如下:\r"
+                                     "26000002\t音箱\r26000001\t电视\r"_s);
+    QVERIFY(!WindowManager::instance().find<w_send_edit>());
+    QVERIFY(sqlca.autoCommit());
+    TestDatabase &db = m_session->db();
+    // The order is stored as edited and still pending; no repair order moved.
+    QCOMPARE(db.value(u"SELECT sd_status FROM sendw WHERE sd_id = '00001'"_s).toString(), Pending);
+    QCOMPARE(db.count(u"sendw_detail"_s), 3);
+    QCOMPARE(line(u"00001"_s, 3), u"26000001"_s);
+    QCOMPARE(db.value(u"SELECT rpl_status FROM rplreg WHERE rpl_id = '26000001'"_s).toString(), Pending);
+    QVERIFY(db.value(u"SELECT rpl_sdate FROM rplreg WHERE rpl_id = '26000001'"_s).isNull());
+}
+
+QTEST_MAIN(TstSendEdit)
+#include "tst_send_edit.moc"
