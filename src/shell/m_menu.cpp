@@ -12,6 +12,7 @@
 #include "shell/w_help.h"
 #include "shell/w_init_system.h"
 #include "shell/w_userlist.h"
+#include "shipping/w_curr_sendlist.h"
 #include "shipping/w_label_set.h"
 
 #include <QHash>
@@ -122,6 +123,8 @@ MenuTree *create_m_menu(Window *frame)
     QObject::connect(m_新建发货单, &QAction::triggered, frame, [m_新建发货单] { newOrderClicked(m_新建发货单); });
     QObject::connect(m_往来客户, &QAction::triggered, frame, [] { WindowManager::instance().open<w_cust_list>(); });
     QObject::connect(m_未结单返修品, &QAction::triggered, frame, [] { WindowManager::instance().open<w_curr_rpllist>(); });
+    QObject::connect(m_待处理发货单, &QAction::triggered, frame,
+                     [] { WindowManager::instance().open<w_curr_sendlist>(); });
     QObject::connect(m_查历史返修单, &QAction::triggered, frame, [] { WindowManager::instance().open<w_past_rpllist>(); });
     QObject::connect(m_用户管理, &QAction::triggered, frame, [] { WindowManager::instance().open<w_userlist>(); });
     QObject::connect(m_初始化系统, &QAction::triggered, frame, [] { m_初始化系统_clicked(); });

@@ -1,0 +1,245 @@
+#include "common/globals.h"
+#include "common/menu_item.h"
+#include "runtime/ui/datawindow_control.h"
+#include "shipping/w_curr_sendlist.h"
+#include "shipping/w_send_edit.h"
+#include "test_session.h"
+#include "ui_driver.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The numbers of the list's rows in order; a blank row shows as "-".
+QStringList numbers(const dw::DataStore *ds)
+{
+    QStringList out;
+    for (int r = 1; r <= ds->rowCount(); ++r) {
+        const QVariant v = ds->item(r, u"sd_id"_s);
+        out.append(v.isNull() ? u"-"_s : v.toString());
+    }
+    return out;
+}
+
+QStringList numbers(DataWindowControl *dw)
+{
+    return numbers(dw->data());
+}
+
+QStringList withBlanks(QStringList list)
+{
+    for (int i = 0; i < 20; ++i)
+        list.append(u"-"_s);
+    return list;
+}
+
+// The numbers read, without the blank rows, in ascending order.
+QStringList readSorted(DataWindowControl *dw)
+{
+    QStringList out = numbers(dw);
+    out.removeAll(u"-"_s);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The user switches to another window and back to the list.
+void comeBack(QWidget *list)
+{
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    Ui::settle();
+    list->activateWindow();
+    Ui::settle();
+}
+
+void confirm(QLineEdit *box, const QString &text)
+{
+    Ui::type(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+    Ui::settle();
+}
+
+void expectBox(const QString &text)
+{
+    QCOMPARE(Ui::boxes().size(), 1);
+    QCOMPARE(Ui::boxes().first().title, u"提示"_s);
+    QCOMPARE(Ui::boxes().first().text, text);
+    Ui::scriptMessages();
+}
+
+} // namespace
+
+class TstSendLists : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void pendingList();
+    void pendingFind_data();
+    void pendingFind();
+
+private:
+    template<class W>
+    W *openList(const QString &item)
+    {
+        m_menu->item(item)->trigger();
+        Ui::settle();
+        W *list = WindowManager::instance().find<W>();
+        if (list) {
+            list->activateWindow();
+            Ui::settle();
+        }
+        return list;
+    }
+    void addOrder(const QString &id, const QString &status, const QVariant &name,
+                  const QVariantMap &more = {})
+    {
+        QString columns = u"sd_id, sd_status, sd_name"_s;
+        QString marks = u"?, ?, ?"_s;
+        QVariantList values { id, status, name };
+        for (auto it = more.begin(); it != more.end(); ++it) {
+            columns += u", "_s + it.key();
+            marks += u", ?"_s;
+            values.append(it.value());
+        }
+        QVERIFY(m_session->db().exec(u"INSERT INTO sendw ("_s + columns + u") VALUES ("_s + marks + u")"_s,
+                                     values));
+    }
+    void seedPending()
+    {
+        addOrder(u"00012"_s, u"等待处理"_s, u"O'Neil"_s, { { u"sd_date"_s, QDate(2026, 3, 5) } });
+        addOrder(u"00003"_s, u"等待处理"_s, u"~\"x~'"_s, { { u"sd_date"_s, QDate(2026, 1, 9) } });
+        addOrder(u"00007"_s, u"等待处理"_s, u"甲公司"_s, { { u"sd_date"_s, QDate(2026, 2, 1) } });
+        addOrder(u"00001"_s, u"等待处理"_s, u"甲公司"_s, { { u"sd_date"_s, QDate(2026, 4, 1) } });
+        addOrder(u"00002"_s, u"已经发货"_s, u"乙公司"_s);
+    }
+
+    std::unique_ptr<TestSession> m_session;
+};
+
+void TstSendLists::init()
+{
+    Ui::scriptMessages();
+    m_session = std::make_unique<TestSession>();
+    QVERIFY2(m_session->isValid(), qPrintable(m_session->error()));
+    QVERIFY(m_session->logIn(u"kwartz"_s, TestDatabase::kwartzPassword));
+}
+
+void TstSendLists::cleanup()
+{
+    m_session.reset();
+}
+
+void TstSendLists::pendingList()
+{
+    // Over an empty table: the blank rows only; a double-click on one refuses.
+    auto *list = openList<w_curr_sendlist>(u"m_业务处理.m_当前业务.m_待处理发货单"_s);
+    QVERIFY(list);
+    QCOMPARE(list->windowTitle(), u"待处理发货单列表--双击对应栏标题可排序 双击有效明细行可激活此单据"_s);
+    QCOMPARE(numbers(list->dw_1), withBlanks({}));
+    Ui::doubleClickObject(list->dw_1, 1, u"sd_name"_s);
+    expectBox(u"请选择非空资料行"_s);
+    QVERIFY(!WindowManager::instance().find<w_send_edit>());
+
+    // Orders stored elsewhere show at the next activation; a shipped order never does.
+    seedPending();
+    comeBack(list);
+    QCOMPARE(list->dw_1->data()->rowCount(), 24);
+    QCOMPARE(readSorted(list->dw_1), (QStringList { u"00001"_s, u"00003"_s, u"00007"_s, u"00012"_s }));
+    QCOMPARE(numbers(list->dw_1).mid(4), withBlanks({}));
+
+    // Header sort by the date: earliest first, bare column name, blank rows last, kept by a
+    // re-read.
+    Ui::doubleClickObject(list->dw_1, 0, u"sd_date_t"_s);
+    QCOMPARE(list->dw_1->data()->sortText(), u"sd_date"_s);
+    const QStringList byDate = withBlanks({ u"00003"_s, u"00007"_s, u"00012"_s, u"00001"_s });
+    QCOMPARE(numbers(list->dw_1), byDate);
+    QCOMPARE(list->dw_1->data()->getItemString(1, u"sd_date"_s).isEmpty(), false);
+    comeBack(list);
+    QCOMPARE(numbers(list->dw_1), byDate);
+    Ui::grab(list, u"curr_sendlist"_s);
+
+    // With two orders of one consignee, the find takes the first in sort order.
+    Ui::type(list->sle_1, u"甲公司"_s);
+    QTest::keyClick(list->sle_1, Qt::Key_Return);
+    Ui::settle();
+    QVERIFY(Ui::boxes().isEmpty());
+    QCOMPARE(list->dw_1->data()->getRow(), 2);
+    Ui::doubleClickObject(list->dw_1, 0, u"sd_id_t"_s);
+    confirm(list->sle_1, u"甲公司 "_s);
+    QCOMPARE(list->dw_1->data()->getRow(), 1);
+
+    // Text typed into a cell is gone at the next activation.
+    list->dw_1->data()->setItem(1, u"sd_name"_s, u"改过"_s);
+    comeBack(list);
+    QCOMPARE(list->dw_1->data()->getItemString(1, u"sd_name"_s), u"甲公司"_s);
+
+    // Row opening: any cell of a filled row opens the editor.
+    Ui::doubleClickObject(list->dw_1, 3, u"sd_rmk"_s);
+    auto *editor = WindowManager::instance().find<w_send_edit>();
+    QVERIFY(editor);
+    QVERIFY(Ui::boxes().isEmpty());
+    editor->close();
+    Ui::settle();
+
+    // An order shipped elsewhere is gone when the list is active again.
+    QVERIFY(m_session->db().exec(u"UPDATE sendw SET sd_status = '已经发货' WHERE sd_id = '00003'"_s));
+    comeBack(list);
+    QCOMPARE(numbers(list->dw_1), withBlanks({ u"00001"_s, u"00007"_s, u"00012"_s }));
+
+    Ui::click(list->cb_2);
+    Ui::settle();
+    QVERIFY(!WindowManager::instance().find<w_curr_sendlist>());
+}
+
+void TstSendLists::pendingFind_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("found"); // empty: not found
+
+    QTest::newRow("number with blanks around") << u"  00012 "_s << u"00012"_s;
+    QTest::newRow("number without leading zeros") << u"12"_s << QString();
+    QTest::newRow("part of a consignee") << u"甲"_s << QString();
+    QTest::newRow("leading tab stays") << u"\t甲公司"_s << QString();
+    QTest::newRow("quote is literal") << u"O'Neil"_s << u"00012"_s;
+    QTest::newRow("tilde and quotes") << u"~\"x~'"_s << u"00003"_s;
+    QTest::newRow("expression text is a value") << u"' or '1'='1"_s << QString();
+    QTest::newRow("shipped order is not listed") << u"00002"_s << QString();
+    QTest::newRow("emptied box") << u" "_s << QString();
+}
+
+void TstSendLists::pendingFind()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, found);
+    seedPending();
+    auto *list = openList<w_curr_sendlist>(u"m_业务处理.m_当前业务.m_待处理发货单"_s);
+    QVERIFY(list);
+    Ui::doubleClickObject(list->dw_1, 0, u"sd_id_t"_s);
+    const dw::DataStore *ds = list->dw_1->data();
+    list->dw_1->data()->selectRow(1, true);
+    confirm(list->sle_1, text);
+    if (found.isEmpty()) {
+        expectBox(u"没有找到相关纪记录"_s);
+        QVERIFY(ds->isSelected(1));
+        return;
+    }
+    QVERIFY(Ui::boxes().isEmpty());
+    const int row = ds->getRow();
+    QCOMPARE(ds->getItemString(row, u"sd_id"_s), found);
+    for (int r = 1; r <= ds->rowCount(); ++r)
+        QCOMPARE(ds->isSelected(r), r == row);
+}
+
+QTEST_MAIN(TstSendLists)
+#include "tst_send_lists.moc"
