@@ -85,7 +85,8 @@ int search(DataWindowControl *list, const QStringList &columns, const QString &b
     return found;
 }
 
-void printCopy(DataWindowControl *list, DataWindowControl *copy, const QString &keyColumn)
+void printCopy(DataWindowControl *list, DataWindowControl *copy, const QString &keyColumn,
+               bool sortRows)
 {
     dw::DataStore *source = list->data();
     dw::DataStore *target = copy->data();
@@ -96,6 +97,8 @@ void printCopy(DataWindowControl *list, DataWindowControl *copy, const QString &
     target->setFilter(u"not isnull("_s + keyColumn + u")"_s);
     target->filter();
     target->setSort(source->sortText());
+    if (sortRows)
+        target->sort();
     gf_dw_printpreview(copy);
 }
 

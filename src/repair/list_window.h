@@ -45,7 +45,9 @@ QVariant currentKey(DataWindowControl *list, const QString &keyColumn);
 int search(DataWindowControl *list, const QStringList &columns, const QString &boxText);
 
 // Fills the hidden copy with the rows the list shows, in their order, keeps only those with a
-// key, gives it the list's sort key and opens the print preview on it.
-void printCopy(DataWindowControl *list, DataWindowControl *copy, const QString &keyColumn);
+// key, gives it the list's sort key (with `sortRows` also sorts it by that key) and opens the
+// print preview on it.
+void printCopy(DataWindowControl *list, DataWindowControl *copy, const QString &keyColumn,
+               bool sortRows = false);
 
 } // namespace ListWindow

@@ -14,6 +14,7 @@
 #include "shell/w_userlist.h"
 #include "shipping/w_curr_sendlist.h"
 #include "shipping/w_label_set.h"
+#include "shipping/w_past_sendlist.h"
 
 #include <QHash>
 #include <QMenu>
@@ -99,7 +100,7 @@ MenuTree *create_m_menu(Window *frame)
     MenuItem *m_新建发货单 = m_业务处理->add(u"新建发货单"_s);
     MenuItem *m_工具 = top(u"工具"_s);
     MenuItem *m_查历史返修单 = m_工具->add(u"查历史返修单"_s);
-    m_工具->add(u"查历史发货单"_s);
+    MenuItem *m_查历史发货单 = m_工具->add(u"查历史发货单"_s);
     MenuItem *m_用户管理 = m_工具->add(u"用户管理"_s);
     MenuItem *m_系统设置 = m_工具->add(u"系统设置"_s);
     MenuItem *m_初始化系统 = m_系统设置->add(u"初始化系统"_s);
@@ -126,6 +127,8 @@ MenuTree *create_m_menu(Window *frame)
     QObject::connect(m_待处理发货单, &QAction::triggered, frame,
                      [] { WindowManager::instance().open<w_curr_sendlist>(); });
     QObject::connect(m_查历史返修单, &QAction::triggered, frame, [] { WindowManager::instance().open<w_past_rpllist>(); });
+    QObject::connect(m_查历史发货单, &QAction::triggered, frame,
+                     [] { WindowManager::instance().open<w_past_sendlist>(); });
     QObject::connect(m_用户管理, &QAction::triggered, frame, [] { WindowManager::instance().open<w_userlist>(); });
     QObject::connect(m_初始化系统, &QAction::triggered, frame, [] { m_初始化系统_clicked(); });
     QObject::connect(m_发货标签设置, &QAction::triggered, frame,

@@ -1,7 +1,10 @@
 #include "common/globals.h"
 #include "common/menu_item.h"
+#include "printing/w_dw_print_preview.h"
 #include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/dw_preview.h"
 #include "shipping/w_curr_sendlist.h"
+#include "shipping/w_past_sendlist.h"
 #include "shipping/w_send_edit.h"
 #include "test_session.h"
 #include "ui_driver.h"
@@ -67,6 +70,28 @@ void confirm(QLineEdit *box, const QString &text)
     Ui::settle();
 }
 
+// What the print preview received: the numbers and the sort key.
+struct Printed
+{
+    bool ran = false;
+    QStringList rows;
+    QString sort;
+};
+
+Printed print(QPushButton *button)
+{
+    Printed out;
+    WindowManager::instance().driveNextResponse(Ui::driver<w_dw_print_preview>(
+        [&out](w_dw_print_preview *preview) {
+            out.rows = numbers(preview->dw_print->data());
+            out.sort = preview->dw_print->data()->sortText();
+            Ui::click(preview->cb_exit);
+        },
+        &out.ran));
+    Ui::click(button);
+    return out;
+}
+
 void expectBox(const QString &text)
 {
     QCOMPARE(Ui::boxes().size(), 1);
@@ -87,6 +112,9 @@ private slots:
     void pendingList();
     void pendingFind_data();
     void pendingFind();
+    void shippedFilter_data();
+    void shippedFilter();
+    void shippedList();
 
 private:
     template<class W>
@@ -122,6 +150,15 @@ private:
         addOrder(u"00007"_s, u"等待处理"_s, u"甲公司"_s, { { u"sd_date"_s, QDate(2026, 2, 1) } });
         addOrder(u"00001"_s, u"等待处理"_s, u"甲公司"_s, { { u"sd_date"_s, QDate(2026, 4, 1) } });
         addOrder(u"00002"_s, u"已经发货"_s, u"乙公司"_s);
+    }
+
+    void seedShipped()
+    {
+        addOrder(u"00005"_s, u"已经发货"_s, u"100%铜厂"_s, { { u"sd_carry"_s, u"顺风快运"_s } });
+        addOrder(u"00002"_s, u"已经发货"_s, u"A_B公司"_s, { { u"sd_carry"_s, u"O'Neil运输"_s } });
+        addOrder(u"00009"_s, u"已经发货"_s, u"AxB公司"_s, { { u"sd_carry"_s, u"~铁路~"_s } });
+        addOrder(u"00004"_s, u"已经发货"_s, QVariant(), { { u"sd_addr"_s, u"顺风路"_s } });
+        addOrder(u"00003"_s, u"等待处理"_s, u"顺风 O'Neil ~ %"_s, { { u"sd_carry"_s, u"顺风快运"_s } });
     }
 
     std::unique_ptr<TestSession> m_session;
@@ -239,6 +276,118 @@ void TstSendLists::pendingFind()
     QCOMPARE(ds->getItemString(row, u"sd_id"_s), found);
     for (int r = 1; r <= ds->rowCount(); ++r)
         QCOMPARE(ds->isSelected(r), r == row);
+}
+
+void TstSendLists::shippedFilter_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("found"); // empty: "没有找到相关纪记录"
+
+    QTest::newRow("part of a carrier") << u"顺风"_s << QStringList { u"00005"_s };
+    QTest::newRow("part of a consignee, blanks around") << u" 公司  "_s
+        << QStringList { u"00002"_s, u"00009"_s };
+    QTest::newRow("address is not filtered") << u"顺风路"_s << QStringList {};
+    QTest::newRow("quote is literal") << u"O'Neil"_s << QStringList { u"00002"_s };
+    QTest::newRow("tilde is literal") << u"~铁"_s << QStringList { u"00009"_s };
+    QTest::newRow("percent is a wildcard") << u"A%B"_s << QStringList { u"00002"_s, u"00009"_s };
+    QTest::newRow("underscore is a wildcard") << u"A_B"_s << QStringList { u"00002"_s, u"00009"_s };
+    QTest::newRow("emptied box: consignee or carrier set") << u" "_s
+        << QStringList { u"00002"_s, u"00005"_s, u"00009"_s };
+    QTest::newRow("text that would widen the query") << u"' OR '1'='1"_s << QStringList {};
+    QTest::newRow("quote tricks") << u"%' OR sd_id LIKE '%"_s << QStringList {};
+}
+
+void TstSendLists::shippedFilter()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, found);
+    seedShipped();
+    auto *list = openList<w_past_sendlist>(u"m_工具.m_查历史发货单"_s);
+    QVERIFY(list);
+    QCOMPARE(readSorted(list->dw_1), (QStringList { u"00002"_s, u"00004"_s, u"00005"_s, u"00009"_s }));
+    confirm(list->sle_2, text);
+    QCOMPARE(readSorted(list->dw_1), found);
+    QCOMPARE(list->dw_1->data()->rowCount(), found.size() + 20);
+    if (found.isEmpty())
+        expectBox(u"没有找到相关纪记录"_s);
+    else
+        QVERIFY(Ui::boxes().isEmpty());
+}
+
+void TstSendLists::shippedList()
+{
+    seedShipped();
+    auto *list = openList<w_past_sendlist>(u"m_工具.m_查历史发货单"_s);
+    QVERIFY(list);
+    QCOMPARE(list->windowTitle(), u"已经完成发货单列表--双击对应栏标题可排序 双击有效明细行可激活此单据"_s);
+    QCOMPARE(list->dw_1->data()->rowCount(), 24);
+    Ui::grab(list, u"past_sendlist"_s);
+
+    // The filter box takes at most 30 bytes.
+    Ui::type(list->sle_2, QString(40, u'x'));
+    QCOMPARE(list->sle_2->text().size(), 30);
+    list->sle_2->clear();
+    list->sle_2->setModified(false);
+
+    // Printing without a sort: the rows as listed, without the blank rows.
+    const QStringList listed = numbers(list->dw_1).mid(0, 4);
+    Printed printed = print(list->cb_1);
+    QVERIFY(printed.ran);
+    QCOMPARE(printed.rows, listed);
+    QCOMPARE(printed.sort, QString());
+
+    // Header sort, then print: the printout in sort order.
+    Ui::doubleClickObject(list->dw_1, 0, u"sd_name_t"_s);
+    QCOMPARE(list->dw_1->data()->sortText(), u"sd_name"_s);
+    const QStringList byName = numbers(list->dw_1).mid(0, 4);
+    QCOMPARE(byName.first(), u"00004"_s); // NULL first
+    printed = print(list->cb_1);
+    QCOMPARE(printed.rows, byName);
+    QCOMPARE(printed.sort, u"sd_name"_s);
+
+    // Sort, then filter: the filter drops the sort; filter, then sort keeps the filter; a
+    // re-read keeps it too; the find searches only the filtered rows.
+    confirm(list->sle_2, u"公司"_s);
+    QCOMPARE(list->dw_1->data()->sortText(), QString());
+    QCOMPARE(readSorted(list->dw_1), (QStringList { u"00002"_s, u"00009"_s }));
+    Ui::doubleClickObject(list->dw_1, 0, u"sd_id_t"_s);
+    QCOMPARE(numbers(list->dw_1), withBlanks({ u"00002"_s, u"00009"_s }));
+    comeBack(list);
+    QCOMPARE(numbers(list->dw_1), withBlanks({ u"00002"_s, u"00009"_s }));
+    confirm(list->sle_1, u"100%铜厂"_s);
+    expectBox(u"没有找到相关纪记录"_s);
+    confirm(list->sle_1, u"00009"_s);
+    QVERIFY(Ui::boxes().isEmpty());
+    QCOMPARE(list->dw_1->data()->getRow(), 2);
+
+    // Printing after a filter: only the filtered orders.
+    printed = print(list->cb_1);
+    QCOMPARE(printed.rows, (QStringList { u"00002"_s, u"00009"_s }));
+
+    // Row opening.
+    Ui::doubleClickObject(list->dw_1, 1, u"sd_carry"_s);
+    auto *editor = WindowManager::instance().find<w_send_edit>();
+    QVERIFY(editor);
+    editor->close();
+    Ui::settle();
+
+    // A filter that finds nothing: the message, the blank rows, and no message on return.
+    confirm(list->sle_2, u"无此单位"_s);
+    expectBox(u"没有找到相关纪记录"_s);
+    QCOMPARE(numbers(list->dw_1), withBlanks({}));
+    comeBack(list);
+    QVERIFY(Ui::boxes().isEmpty());
+    QCOMPARE(numbers(list->dw_1), withBlanks({}));
+    Ui::doubleClickObject(list->dw_1, 1, u"sd_name"_s);
+    expectBox(u"请选择非空资料行"_s);
+    QVERIFY(!WindowManager::instance().find<w_send_edit>());
+    printed = print(list->cb_1);
+    QVERIFY(printed.ran);
+    QCOMPARE(printed.rows, QStringList {});
+
+    Ui::click(list->cb_2);
+    Ui::settle();
+    QVERIFY(!WindowManager::instance().find<w_past_sendlist>());
 }
 
 QTEST_MAIN(TstSendLists)
