@@ -7,6 +7,8 @@
 #include "runtime/ui/datawindow_control.h"
 #include "runtime/ui/message_box.h"
 
+#include <QLineEdit>
+
 using namespace Qt::StringLiterals;
 
 namespace ListWindow {
@@ -83,6 +85,27 @@ int search(DataWindowControl *list, const QStringList &columns, const QString &b
     ds->selectRow(0, false);
     ds->selectRow(found, true);
     return found;
+}
+
+void onModified(QLineEdit *box, std::function<void()> handler)
+{
+    QObject::connect(box, &QLineEdit::editingFinished, box, [box, handler = std::move(handler)] {
+        if (!box->isModified())
+            return;
+        box->setModified(false);
+        handler();
+    });
+}
+
+void openCurrentRow(DataWindowControl *list, const QString &keyColumn,
+                    const std::function<void(const QString &)> &open)
+{
+    const QVariant key = currentKey(list, keyColumn);
+    if (key.isNull()) {
+        messageBox(u"提示"_s, u"请选择非空资料行"_s);
+        return;
+    }
+    open(key.toString());
 }
 
 void printCopy(DataWindowControl *list, DataWindowControl *copy, const QString &keyColumn,

@@ -5,7 +5,10 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
+
 class DataWindowControl;
+class QLineEdit;
 
 // What the list windows (customers, repair orders, pickers) do alike with their list control:
 // reading with blank rows behind the rows read, the re-read when the window becomes active, the
@@ -43,6 +46,14 @@ QVariant currentKey(DataWindowControl *list, const QString &keyColumn);
 // trimmed; makes it current, scrolls to it and marks only it. Otherwise "没有找到相关纪记录".
 // Returns the row found, 0 when none.
 int search(DataWindowControl *list, const QStringList &columns, const QString &boxText);
+
+// Runs `handler` when the box's text was changed and the user presses Enter or leaves the box.
+void onModified(QLineEdit *box, std::function<void()> handler);
+
+// Opens the current row's key with `open`; a blank row (or none) is refused with
+// "请选择非空资料行".
+void openCurrentRow(DataWindowControl *list, const QString &keyColumn,
+                    const std::function<void(const QString &)> &open);
 
 // Fills the hidden copy with the rows the list shows, in their order, keeps only those with a
 // key, gives it the list's sort key (with `sortRows` also sorts it by that key) and opens the

@@ -6,7 +6,6 @@
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow_control.h"
 #include "runtime/ui/fonts.h"
-#include "runtime/ui/message_box.h"
 #include "runtime/ui/units.h"
 
 #include <QLabel>
@@ -50,13 +49,8 @@ RepairOrderList::RepairOrderList(const QString &dataObject, const QStringList &s
     dw_2->setDataObject(dataObject);
     dw_2->hide();
 
-    connect(sle_1, &QLineEdit::editingFinished, this, [this] {
-        // Only a changed text searches, when the user presses Enter or leaves the box.
-        if (!sle_1->isModified())
-            return;
-        sle_1->setModified(false);
-        sle_1_modified();
-    });
+    // Only a changed text counts, when the user presses Enter or leaves the box.
+    ListWindow::onModified(sle_1, [this] { sle_1_modified(); });
     connect(cb_1, &QPushButton::clicked, this, &RepairOrderList::cb_1_clicked);
     connect(cb_2, &QPushButton::clicked, this, &QWidget::close);
     connect(dw_1, &DataWindowControl::doubleClicked, this,
@@ -97,12 +91,9 @@ void RepairOrderList::dw_1_doubleclicked(int row, const DwObject &object)
             ListWindow::sortByColumn(dw_1, column, ListWindow::SortForm::Ascending, blankRows,
                                      readArguments());
     } else if (object.isColumn() && row > 0) {
-        const QVariant number = ListWindow::currentKey(dw_1, keyColumn);
-        if (number.isNull()) {
-            messageBox(u"提示"_s, u"请选择非空资料行"_s);
-            return;
-        }
         // The editor opens beside the list; the list re-reads when it is active again.
-        WindowManager::instance().open<w_rpl_edit>(number.toString());
+        ListWindow::openCurrentRow(dw_1, keyColumn, [](const QString &number) {
+            WindowManager::instance().open<w_rpl_edit>(number);
+        });
     }
 }

@@ -46,12 +46,8 @@ w_past_rpllist::w_past_rpllist()
     setTabOrder(cb_1, cb_2);
     setTabOrder(cb_2, sle_2);
 
-    connect(sle_2, &QLineEdit::editingFinished, this, [this] {
-        if (!sle_2->isModified())
-            return;
-        sle_2->setModified(false);
-        sle_2_modified();
-    });
+    // Only a changed text counts, when the user presses Enter or leaves the box.
+    ListWindow::onModified(sle_2, [this] { sle_2_modified(); });
 }
 
 QString w_past_rpllist::containsPattern(const QString &keyword)

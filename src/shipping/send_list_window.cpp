@@ -4,7 +4,6 @@
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow_control.h"
 #include "runtime/ui/fonts.h"
-#include "runtime/ui/message_box.h"
 #include "runtime/ui/units.h"
 #include "shipping/w_send_edit.h"
 
@@ -46,13 +45,8 @@ ShippingOrderList::ShippingOrderList(const QString &dataObject, const QString &f
     setTabOrder(sle_1, dw_1);
     setTabOrder(dw_1, cb_2);
 
-    connect(sle_1, &QLineEdit::editingFinished, this, [this] {
-        // Only a changed text searches, when the user presses Enter or leaves the box.
-        if (!sle_1->isModified())
-            return;
-        sle_1->setModified(false);
-        sle_1_modified();
-    });
+    // Only a changed text counts, when the user presses Enter or leaves the box.
+    ListWindow::onModified(sle_1, [this] { sle_1_modified(); });
     connect(cb_2, &QPushButton::clicked, this, &QWidget::close);
     connect(dw_1, &DataWindowControl::doubleClicked, this,
             [this](int, int, int row, const DwObject &object) { dw_1_doubleclicked(row, object); });
@@ -82,12 +76,9 @@ void ShippingOrderList::dw_1_doubleclicked(int row, const DwObject &object)
             ListWindow::sortByColumn(dw_1, column, ListWindow::SortForm::Bare, blankRows,
                                      readArguments());
     } else if (object.isColumn() && row > 0) {
-        const QVariant number = ListWindow::currentKey(dw_1, keyColumn);
-        if (number.isNull()) {
-            messageBox(u"提示"_s, u"请选择非空资料行"_s);
-            return;
-        }
         // The editor opens beside the list; the list re-reads when it is active again.
-        WindowManager::instance().open<w_send_edit>(number.toString());
+        ListWindow::openCurrentRow(dw_1, keyColumn, [](const QString &number) {
+            WindowManager::instance().open<w_send_edit>(number);
+        });
     }
 }

@@ -56,12 +56,8 @@ w_past_sendlist::w_past_sendlist()
     setTabOrder(sle_2, cb_2);
     setTabOrder(cb_2, cb_1);
 
-    connect(sle_2, &QLineEdit::editingFinished, this, [this] {
-        if (!sle_2->isModified())
-            return;
-        sle_2->setModified(false);
-        sle_2_modified();
-    });
+    // Only a changed text counts, when the user presses Enter or leaves the box.
+    ListWindow::onModified(sle_2, [this] { sle_2_modified(); });
     connect(cb_1, &QPushButton::clicked, this, &w_past_sendlist::cb_1_clicked);
 }
 
