@@ -6,6 +6,7 @@
 #include "shipping/w_curr_sendlist.h"
 #include "shipping/w_past_sendlist.h"
 #include "shipping/w_send_edit.h"
+#include "list_checks.h"
 #include "test_session.h"
 #include "ui_driver.h"
 
@@ -20,84 +21,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The numbers of the list's rows in order; a blank row shows as "-".
-QStringList numbers(const dw::DataStore *ds)
-{
-    QStringList out;
-    for (int r = 1; r <= ds->rowCount(); ++r) {
-        const QVariant v = ds->item(r, u"sd_id"_s);
-        out.append(v.isNull() ? u"-"_s : v.toString());
-    }
-    return out;
-}
+using namespace ListChecks;
+
+const QString keyColumn = u"sd_id"_s;
 
 QStringList numbers(DataWindowControl *dw)
 {
-    return numbers(dw->data());
+    return keys(dw->data(), keyColumn);
 }
 
-QStringList withBlanks(QStringList list)
-{
-    for (int i = 0; i < 20; ++i)
-        list.append(u"-"_s);
-    return list;
-}
-
-// The numbers read, without the blank rows, in ascending order.
 QStringList readSorted(DataWindowControl *dw)
 {
-    QStringList out = numbers(dw);
-    out.removeAll(u"-"_s);
-    std::sort(out.begin(), out.end());
-    return out;
+    return ListChecks::readSorted(dw, keyColumn);
 }
-
-// The user switches to another window and back to the list.
-void comeBack(QWidget *list)
-{
-    QWidget other;
-    other.show();
-    other.activateWindow();
-    Ui::settle();
-    list->activateWindow();
-    Ui::settle();
-}
-
-void confirm(QLineEdit *box, const QString &text)
-{
-    Ui::type(box, text);
-    QTest::keyClick(box, Qt::Key_Return);
-    Ui::settle();
-}
-
-// What the print preview received: the numbers and the sort key.
-struct Printed
-{
-    bool ran = false;
-    QStringList rows;
-    QString sort;
-};
 
 Printed print(QPushButton *button)
 {
-    Printed out;
-    WindowManager::instance().driveNextResponse(Ui::driver<w_dw_print_preview>(
-        [&out](w_dw_print_preview *preview) {
-            out.rows = numbers(preview->dw_print->data());
-            out.sort = preview->dw_print->data()->sortText();
-            Ui::click(preview->cb_exit);
-        },
-        &out.ran));
-    Ui::click(button);
-    return out;
-}
-
-void expectBox(const QString &text)
-{
-    QCOMPARE(Ui::boxes().size(), 1);
-    QCOMPARE(Ui::boxes().first().title, u"提示"_s);
-    QCOMPARE(Ui::boxes().first().text, text);
-    Ui::scriptMessages();
+    return ListChecks::print(button, keyColumn);
 }
 
 } // namespace

@@ -1,0 +1,82 @@
+#include "list_checks.h"
+
+#include "printing/w_dw_print_preview.h"
+#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/dw_preview.h"
+#include "ui_driver.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace ListChecks {
+
+QStringList keys(const dw::DataStore *ds, const QString &keyColumn)
+{
+    QStringList out;
+    for (int r = 1; r <= ds->rowCount(); ++r) {
+        const QVariant v = ds->item(r, keyColumn);
+        out.append(v.isNull() ? u"-"_s : v.toString());
+    }
+    return out;
+}
+
+QStringList withBlanks(QStringList list)
+{
+    for (int i = 0; i < 20; ++i)
+        list.append(u"-"_s);
+    return list;
+}
+
+QStringList readSorted(DataWindowControl *dw, const QString &keyColumn)
+{
+    QStringList out = keys(dw->data(), keyColumn);
+    out.removeAll(u"-"_s);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void comeBack(QWidget *list)
+{
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    Ui::settle();
+    list->activateWindow();
+    Ui::settle();
+}
+
+void confirm(QLineEdit *box, const QString &text)
+{
+    Ui::type(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+    Ui::settle();
+}
+
+void expectBox(const QString &text)
+{
+    QCOMPARE(Ui::boxes().size(), 1);
+    QCOMPARE(Ui::boxes().first().title, u"提示"_s);
+    QCOMPARE(Ui::boxes().first().text, text);
+    Ui::scriptMessages();
+}
+
+Printed print(QPushButton *button, const QString &keyColumn)
+{
+    Printed out;
+    WindowManager::instance().driveNextResponse(Ui::driver<w_dw_print_preview>(
+        [&out, keyColumn](w_dw_print_preview *preview) {
+            out.rows = keys(preview->dw_print->data(), keyColumn);
+            out.sort = preview->dw_print->data()->sortText();
+            Ui::click(preview->cb_exit);
+        },
+        &out.ran));
+    Ui::click(button);
+    return out;
+}
+
+} // namespace ListChecks

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class DataWindowControl;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+namespace dw {
+class DataStore;
+}
+
+// Checks shared by the tests of the list windows, which all show keyed rows followed by blank
+// rows.
+namespace ListChecks {
+
+// The keys of the rows in order; a blank row (NULL key) shows as "-".
+QStringList keys(const dw::DataStore *ds, const QString &keyColumn);
+// `list` followed by 20 blank rows.
+QStringList withBlanks(QStringList list);
+// The keys without the blank rows, in ascending order.
+QStringList readSorted(DataWindowControl *dw, const QString &keyColumn);
+// The user switches to another window and back to the list.
+void comeBack(QWidget *list);
+// The user types `text` into the box and presses Enter.
+void confirm(QLineEdit *box, const QString &text);
+// Exactly one message box was shown, titled "提示", with `text`; the record is cleared.
+void expectBox(const QString &text);
+
+// What the print preview received: the keys of its rows and its sort key.
+struct Printed
+{
+    bool ran = false;
+    QStringList rows;
+    QString sort;
+};
+
+// Clicks the print button and closes the preview it opens.
+Printed print(QPushButton *button, const QString &keyColumn);
+
+} // namespace ListChecks
