@@ -215,19 +215,7 @@ void TstRplLists::currentSearch()
     auto *list = openList<w_curr_rpllist>(u"m_业务处理.m_当前业务.m_未结单返修品"_s);
     QVERIFY(list);
     Ui::doubleClickObject(list->dw_1, 0, u"rpl_id_t"_s);
-    const dw::DataStore *ds = list->dw_1->data();
-    list->dw_1->data()->selectRow(1, true);
-    confirm(list->sle_1, text);
-    if (found.isEmpty()) {
-        expectBox(u"没有找到相关纪记录"_s);
-        QVERIFY(ds->isSelected(1));
-        return;
-    }
-    QVERIFY(Ui::boxes().isEmpty());
-    const int row = ds->getRow();
-    QCOMPARE(ds->getItemString(row, u"rpl_id"_s), found);
-    for (int r = 1; r <= ds->rowCount(); ++r)
-        QCOMPARE(ds->isSelected(r), r == row);
+    checkFind(list->dw_1, list->sle_1, text, found, keyColumn);
 }
 
 void TstRplLists::pastKeyword_data()
@@ -270,13 +258,7 @@ void TstRplLists::pastKeyword()
     auto *list = openList<w_past_rpllist>(u"m_工具.m_查历史返修单"_s);
     QVERIFY(list);
     QCOMPARE(readSorted(list->dw_1).size(), 6);
-    confirm(list->sle_2, keyword);
-    QCOMPARE(readSorted(list->dw_1), found);
-    QCOMPARE(list->dw_1->data()->rowCount(), found.size() + 20);
-    if (found.isEmpty())
-        expectBox(u"没有找到相关纪记录"_s);
-    else
-        QVERIFY(Ui::boxes().isEmpty());
+    checkFilter(list->dw_1, list->sle_2, keyword, found, keyColumn);
 }
 
 void TstRplLists::pastListBehaviours()

@@ -203,19 +203,7 @@ void TstSendLists::pendingFind()
     auto *list = openList<w_curr_sendlist>(u"m_业务处理.m_当前业务.m_待处理发货单"_s);
     QVERIFY(list);
     Ui::doubleClickObject(list->dw_1, 0, u"sd_id_t"_s);
-    const dw::DataStore *ds = list->dw_1->data();
-    list->dw_1->data()->selectRow(1, true);
-    confirm(list->sle_1, text);
-    if (found.isEmpty()) {
-        expectBox(u"没有找到相关纪记录"_s);
-        QVERIFY(ds->isSelected(1));
-        return;
-    }
-    QVERIFY(Ui::boxes().isEmpty());
-    const int row = ds->getRow();
-    QCOMPARE(ds->getItemString(row, u"sd_id"_s), found);
-    for (int r = 1; r <= ds->rowCount(); ++r)
-        QCOMPARE(ds->isSelected(r), r == row);
+    checkFind(list->dw_1, list->sle_1, text, found, keyColumn);
 }
 
 void TstSendLists::shippedFilter_data()
@@ -245,13 +233,7 @@ void TstSendLists::shippedFilter()
     auto *list = openList<w_past_sendlist>(u"m_工具.m_查历史发货单"_s);
     QVERIFY(list);
     QCOMPARE(readSorted(list->dw_1), (QStringList { u"00002"_s, u"00004"_s, u"00005"_s, u"00009"_s }));
-    confirm(list->sle_2, text);
-    QCOMPARE(readSorted(list->dw_1), found);
-    QCOMPARE(list->dw_1->data()->rowCount(), found.size() + 20);
-    if (found.isEmpty())
-        expectBox(u"没有找到相关纪记录"_s);
-    else
-        QVERIFY(Ui::boxes().isEmpty());
+    checkFilter(list->dw_1, list->sle_2, text, found, keyColumn);
 }
 
 void TstSendLists::shippedList()

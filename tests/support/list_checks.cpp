@@ -65,6 +65,36 @@ void expectBox(const QString &text)
     Ui::scriptMessages();
 }
 
+void checkFind(DataWindowControl *dw, QLineEdit *box, const QString &text, const QString &found,
+               const QString &keyColumn)
+{
+    dw::DataStore *ds = dw->data();
+    ds->selectRow(1, true);
+    confirm(box, text);
+    if (found.isEmpty()) {
+        expectBox(u"没有找到相关纪记录"_s);
+        QVERIFY(ds->isSelected(1));
+        return;
+    }
+    QVERIFY(Ui::boxes().isEmpty());
+    const int row = ds->getRow();
+    QCOMPARE(ds->getItemString(row, keyColumn), found);
+    for (int r = 1; r <= ds->rowCount(); ++r)
+        QCOMPARE(ds->isSelected(r), r == row);
+}
+
+void checkFilter(DataWindowControl *dw, QLineEdit *box, const QString &text,
+                 const QStringList &found, const QString &keyColumn)
+{
+    confirm(box, text);
+    QCOMPARE(readSorted(dw, keyColumn), found);
+    QCOMPARE(dw->data()->rowCount(), found.size() + 20);
+    if (found.isEmpty())
+        expectBox(u"没有找到相关纪记录"_s);
+    else
+        QVERIFY(Ui::boxes().isEmpty());
+}
+
 Printed print(QPushButton *button, const QString &keyColumn)
 {
     Printed out;

@@ -28,6 +28,16 @@ void confirm(QLineEdit *box, const QString &text);
 // Exactly one message box was shown, titled "提示", with `text`; the record is cleared.
 void expectBox(const QString &text);
 
+// With row 1 marked, the user confirms `text` in the find box: `found` (a key) becomes the
+// current row and the only marked one; with `found` empty "没有找到相关纪记录" shows and the mark
+// stays.
+void checkFind(DataWindowControl *dw, QLineEdit *box, const QString &text, const QString &found,
+               const QString &keyColumn);
+// The user confirms `text` in a filter box: the list holds the keys `found` (ascending) and the
+// blank rows; with none found "没有找到相关纪记录" shows.
+void checkFilter(DataWindowControl *dw, QLineEdit *box, const QString &text,
+                 const QStringList &found, const QString &keyColumn);
+
 // What the print preview received: the keys of its rows and its sort key.
 struct Printed
 {
