@@ -9,11 +9,17 @@
 
 class DataWindowControl;
 class QLineEdit;
+class QWidget;
 
 // What the list windows (customers, repair orders, pickers) do alike with their list control:
 // reading with blank rows behind the rows read, the re-read when the window becomes active, the
 // search box, the sort by a double-clicked header and printing a copy of the rows shown.
 namespace ListWindow {
+
+// The list control `dw_1` of a list window: lowered border, both scroll bars, showing
+// `dataObject`, placed at x, y with width and height in layout units.
+DataWindowControl *createList(QWidget *parent, const QString &dataObject, int x, int y,
+                              int width, int height);
 
 // Appends `count` empty rows (every column NULL) behind the last row.
 void appendBlankRows(DataWindowControl *list, int count);

@@ -36,13 +36,7 @@ RepairOrderList::RepairOrderList(const QString &dataObject, const QStringList &s
     for (QWidget *w : std::initializer_list<QWidget *> { st_1, sle_1, cb_1, cb_2 })
         w->setFont(Fonts::songti(10));
 
-    dw_1 = new DataWindowControl(this);
-    dw_1->setObjectName(u"dw_1"_s);
-    dw_1->setBorderStyle(dw::Border::Lowered);
-    dw_1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    dw_1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Units::place(dw_1, 55, 180, 3273, 1200);
-    dw_1->setDataObject(dataObject);
+    dw_1 = ListWindow::createList(this, dataObject, 55, 180, 3273, 1200);
 
     dw_2 = new DataWindowControl(this);
     dw_2->setObjectName(u"dw_2"_s);

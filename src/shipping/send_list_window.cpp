@@ -34,13 +34,7 @@ ShippingOrderList::ShippingOrderList(const QString &dataObject, const QString &f
     for (QWidget *w : std::initializer_list<QWidget *> { st_1, sle_1, cb_2 })
         w->setFont(Fonts::songti(10));
 
-    dw_1 = new DataWindowControl(this);
-    dw_1->setObjectName(u"dw_1"_s);
-    dw_1->setBorderStyle(dw::Border::Lowered);
-    dw_1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    dw_1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Units::place(dw_1, 55, 180, 3273, 1232);
-    dw_1->setDataObject(dataObject);
+    dw_1 = ListWindow::createList(this, dataObject, 55, 180, 3273, 1232);
 
     setTabOrder(sle_1, dw_1);
     setTabOrder(dw_1, cb_2);
