@@ -72,28 +72,13 @@ private:
     template<class W>
     W *openList(const QString &item)
     {
-        m_menu->item(item)->trigger();
-        Ui::settle();
-        W *list = WindowManager::instance().find<W>();
-        if (list) {
-            list->activateWindow();
-            Ui::settle();
-        }
-        return list;
+        return openFromMenu<W>(item);
     }
     void addOrder(const QString &id, const QString &status, const QString &name,
                   const QVariantMap &more = {})
     {
-        QString columns = u"rpl_id, rpl_status, rpl_name"_s;
-        QString marks = u"?, ?, ?"_s;
-        QVariantList values { id, status, name };
-        for (auto it = more.begin(); it != more.end(); ++it) {
-            columns += u", "_s + it.key();
-            marks += u", ?"_s;
-            values.append(it.value());
-        }
-        QVERIFY(m_session->db().exec(u"INSERT INTO rplreg ("_s + columns + u") VALUES ("_s + marks + u")"_s,
-                                     values));
+        QVERIFY(insertRow(m_session->db(), u"rplreg"_s, { u"rpl_id"_s, u"rpl_status"_s, u"rpl_name"_s },
+                          { id, status, name }, more));
     }
     void seedCurrent()
     {

@@ -60,28 +60,13 @@ private:
     template<class W>
     W *openList(const QString &item)
     {
-        m_menu->item(item)->trigger();
-        Ui::settle();
-        W *list = WindowManager::instance().find<W>();
-        if (list) {
-            list->activateWindow();
-            Ui::settle();
-        }
-        return list;
+        return openFromMenu<W>(item);
     }
     void addOrder(const QString &id, const QString &status, const QVariant &name,
                   const QVariantMap &more = {})
     {
-        QString columns = u"sd_id, sd_status, sd_name"_s;
-        QString marks = u"?, ?, ?"_s;
-        QVariantList values { id, status, name };
-        for (auto it = more.begin(); it != more.end(); ++it) {
-            columns += u", "_s + it.key();
-            marks += u", ?"_s;
-            values.append(it.value());
-        }
-        QVERIFY(m_session->db().exec(u"INSERT INTO sendw ("_s + columns + u") VALUES ("_s + marks + u")"_s,
-                                     values));
+        QVERIFY(insertRow(m_session->db(), u"sendw"_s, { u"sd_id"_s, u"sd_status"_s, u"sd_name"_s },
+                          { id, status, name }, more));
     }
     void seedPending()
     {

@@ -1,6 +1,7 @@
 #include "list_checks.h"
 
 #include "printing/w_dw_print_preview.h"
+#include "test_database.h"
 #include "runtime/ui/datawindow_control.h"
 #include "runtime/ui/dw_preview.h"
 #include "ui_driver.h"
@@ -14,6 +15,22 @@
 using namespace Qt::StringLiterals;
 
 namespace ListChecks {
+
+bool insertRow(const TestDatabase &db, const QString &table, const QStringList &fixed,
+               QVariantList values, const QVariantMap &more)
+{
+    QStringList columns = fixed;
+    for (auto it = more.begin(); it != more.end(); ++it) {
+        columns.append(it.key());
+        values.append(it.value());
+    }
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks.append(u"?"_s);
+    return db.exec(u"INSERT INTO "_s + table + u" ("_s + columns.join(u", "_s) + u") VALUES ("_s
+                       + marks.join(u", "_s) + u")"_s,
+                   values);
+}
 
 QStringList keys(const dw::DataStore *ds, const QString &keyColumn)
 {

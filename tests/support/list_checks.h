@@ -1,12 +1,18 @@
 #pragma once
 
+#include "common/menu_item.h"
+#include "runtime/ui/window.h"
+#include "ui_driver.h"
+
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 class DataWindowControl;
 class QLineEdit;
 class QPushButton;
 class QWidget;
+class TestDatabase;
 namespace dw {
 class DataStore;
 }
@@ -14,6 +20,25 @@ class DataStore;
 // Checks shared by the tests of the list windows, which all show keyed rows followed by blank
 // rows.
 namespace ListChecks {
+
+// Triggers the menu item (by its path) and activates the list window it opens; nullptr when
+// none opened.
+template<class W>
+W *openFromMenu(const QString &item)
+{
+    m_menu->item(item)->trigger();
+    Ui::settle();
+    W *list = WindowManager::instance().find<W>();
+    if (list) {
+        list->activateWindow();
+        Ui::settle();
+    }
+    return list;
+}
+
+// Inserts one row into `table`: the columns `fixed` with `values`, then the columns of `more`.
+bool insertRow(const TestDatabase &db, const QString &table, const QStringList &fixed,
+               QVariantList values, const QVariantMap &more);
 
 // The keys of the rows in order; a blank row (NULL key) shows as "-".
 QStringList keys(const dw::DataStore *ds, const QString &keyColumn);
