@@ -56,6 +56,24 @@ void filterBy(DataWindowControl *list, const QString &expression, int blankRows)
     list->setRedraw(true);
 }
 
+void rereadFresh(DataWindowControl *list, DataWindowControl *copy, const QString &dataObject,
+                 const QVariantList &arguments, int blankRows,
+                 const std::function<void(dw::DataStore *)> &adjust)
+{
+    list->setRedraw(false);
+    list->setDataObject(dataObject);
+    copy->setDataObject(dataObject);
+    list->data()->setTransObject(&sqlca);
+    copy->data()->setTransObject(&sqlca);
+    if (adjust)
+        adjust(list->data());
+    list->data()->retrieve(arguments);
+    if (list->data()->rowCount() == 0)
+        messageBox(u"提示"_s, u"没有找到相关纪记录"_s);
+    appendBlankRows(list, blankRows);
+    list->setRedraw(true);
+}
+
 void sortByColumn(DataWindowControl *list, const QString &column, SortForm form, int blankRows,
                   const QVariantList &arguments)
 {

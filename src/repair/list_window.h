@@ -10,6 +10,9 @@
 class DataWindowControl;
 class QLineEdit;
 class QWidget;
+namespace dw {
+class DataStore;
+}
 
 // What the list windows (customers, repair orders, pickers) do alike with their list control:
 // reading with blank rows behind the rows read, the re-read when the window becomes active, the
@@ -33,6 +36,15 @@ void read(DataWindowControl *list, int blankRows, bool holdRedraw = false,
 // Reads the list again with `expression` as its filter in place of the old one (empty: none)
 // and appends the blank rows; the sort key stays. The list is not repainted meanwhile.
 void filterBy(DataWindowControl *list, const QString &expression, int blankRows);
+
+// What a keyword or filter box does: loads the definition anew into the list and its print
+// copy (an earlier change of the query, the sort key and the marks are dropped) and binds both
+// to sqlca, lets `adjust` change the list's new definition, reads the list with `arguments`,
+// says "没有找到相关纪记录" when it read nothing and appends the blank rows. The list is not
+// repainted meanwhile.
+void rereadFresh(DataWindowControl *list, DataWindowControl *copy, const QString &dataObject,
+                 const QVariantList &arguments, int blankRows,
+                 const std::function<void(dw::DataStore *)> &adjust = {});
 
 // How a list writes its sort key: the bare column name, or the name followed by " A".
 enum class SortForm { Bare, Ascending };

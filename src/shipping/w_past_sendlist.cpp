@@ -1,13 +1,11 @@
 #include "shipping/w_past_sendlist.h"
 
-#include "common/globals.h"
 #include "repair/list_window.h"
 #include "runtime/io/gbk.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow_control.h"
 #include "runtime/ui/fonts.h"
 #include "runtime/ui/input_limit.h"
-#include "runtime/ui/message_box.h"
 #include "runtime/ui/units.h"
 
 #include <QLabel>
@@ -63,22 +61,15 @@ w_past_sendlist::w_past_sendlist()
 
 void w_past_sendlist::sle_2_modified()
 {
-    dw_1->setRedraw(false);
-    // Loading the definition anew drops an earlier filter and the sort key of a header sort.
-    dw_1->setDataObject(dataObject);
-    dw_2->setDataObject(dataObject);
-    dw_1->data()->setTransObject(&sqlca);
-    dw_2->data()->setTransObject(&sqlca);
     // The user's text reaches the database only as the bound pattern; its own % and _ keep
-    // their LIKE meaning.
+    // their LIKE meaning. Loading the definition anew drops an earlier filter and the sort key
+    // of a header sort, so the query holds one filter condition at most.
     m_pattern = u'%' + trimBlanks(sle_2->text()) + u'%';
-    dw_1->data()->setAttribute(u"datawindow.table.select"_s,
-                               dw_1->data()->definition().table.select + filterCondition);
-    dw_1->data()->retrieve(readArguments());
-    if (dw_1->data()->rowCount() == 0)
-        messageBox(u"提示"_s, u"没有找到相关纪记录"_s);
-    ListWindow::appendBlankRows(dw_1, blankRows);
-    dw_1->setRedraw(true);
+    ListWindow::rereadFresh(dw_1, dw_2, dataObject, readArguments(), blankRows,
+                            [](dw::DataStore *list) {
+                                list->setAttribute(u"datawindow.table.select"_s,
+                                                   list->definition().table.select + filterCondition);
+                            });
 }
 
 void w_past_sendlist::cb_1_clicked()
