@@ -6,10 +6,26 @@
 #include "runtime/io/gbk.h"
 #include "runtime/ui/datawindow_control.h"
 #include "runtime/ui/message_box.h"
+#include "runtime/ui/units.h"
+
+#include <QLineEdit>
 
 using namespace Qt::StringLiterals;
 
 namespace ListWindow {
+
+DataWindowControl *createList(QWidget *parent, const QString &dataObject, int x, int y,
+                              int width, int height)
+{
+    auto *list = new DataWindowControl(parent);
+    list->setObjectName(u"dw_1"_s);
+    list->setBorderStyle(dw::Border::Lowered);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Units::place(list, x, y, width, height);
+    list->setDataObject(dataObject);
+    return list;
+}
 
 void appendBlankRows(DataWindowControl *list, int count)
 {
@@ -36,6 +52,24 @@ void filterBy(DataWindowControl *list, const QString &expression, int blankRows)
     // Set before the read, the new filter and the sort key both act on every row read.
     ds->setFilter(expression);
     ds->retrieve();
+    appendBlankRows(list, blankRows);
+    list->setRedraw(true);
+}
+
+void rereadFresh(DataWindowControl *list, DataWindowControl *copy, const QString &dataObject,
+                 const QVariantList &arguments, int blankRows,
+                 const std::function<void(dw::DataStore *)> &adjust)
+{
+    list->setRedraw(false);
+    list->setDataObject(dataObject);
+    copy->setDataObject(dataObject);
+    list->data()->setTransObject(&sqlca);
+    copy->data()->setTransObject(&sqlca);
+    if (adjust)
+        adjust(list->data());
+    list->data()->retrieve(arguments);
+    if (list->data()->rowCount() == 0)
+        messageBox(u"提示"_s, u"没有找到相关纪记录"_s);
     appendBlankRows(list, blankRows);
     list->setRedraw(true);
 }
@@ -85,7 +119,29 @@ int search(DataWindowControl *list, const QStringList &columns, const QString &b
     return found;
 }
 
-void printCopy(DataWindowControl *list, DataWindowControl *copy, const QString &keyColumn)
+void onModified(QLineEdit *box, std::function<void()> handler)
+{
+    QObject::connect(box, &QLineEdit::editingFinished, box, [box, handler = std::move(handler)] {
+        if (!box->isModified())
+            return;
+        box->setModified(false);
+        handler();
+    });
+}
+
+void openCurrentRow(DataWindowControl *list, const QString &keyColumn,
+                    const std::function<void(const QString &)> &open)
+{
+    const QVariant key = currentKey(list, keyColumn);
+    if (key.isNull()) {
+        messageBox(u"提示"_s, u"请选择非空资料行"_s);
+        return;
+    }
+    open(key.toString());
+}
+
+void printCopy(DataWindowControl *list, DataWindowControl *copy, const QString &keyColumn,
+               bool sortRows)
 {
     dw::DataStore *source = list->data();
     dw::DataStore *target = copy->data();
@@ -96,6 +152,8 @@ void printCopy(DataWindowControl *list, DataWindowControl *copy, const QString &
     target->setFilter(u"not isnull("_s + keyColumn + u")"_s);
     target->filter();
     target->setSort(source->sortText());
+    if (sortRows)
+        target->sort();
     gf_dw_printpreview(copy);
 }
 

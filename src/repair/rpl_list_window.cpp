@@ -6,7 +6,6 @@
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow_control.h"
 #include "runtime/ui/fonts.h"
-#include "runtime/ui/message_box.h"
 #include "runtime/ui/units.h"
 
 #include <QLabel>
@@ -37,26 +36,15 @@ RepairOrderList::RepairOrderList(const QString &dataObject, const QStringList &s
     for (QWidget *w : std::initializer_list<QWidget *> { st_1, sle_1, cb_1, cb_2 })
         w->setFont(Fonts::songti(10));
 
-    dw_1 = new DataWindowControl(this);
-    dw_1->setObjectName(u"dw_1"_s);
-    dw_1->setBorderStyle(dw::Border::Lowered);
-    dw_1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    dw_1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Units::place(dw_1, 55, 180, 3273, 1200);
-    dw_1->setDataObject(dataObject);
+    dw_1 = ListWindow::createList(this, dataObject, 55, 180, 3273, 1200);
 
     dw_2 = new DataWindowControl(this);
     dw_2->setObjectName(u"dw_2"_s);
     dw_2->setDataObject(dataObject);
     dw_2->hide();
 
-    connect(sle_1, &QLineEdit::editingFinished, this, [this] {
-        // Only a changed text searches, when the user presses Enter or leaves the box.
-        if (!sle_1->isModified())
-            return;
-        sle_1->setModified(false);
-        sle_1_modified();
-    });
+    // Only a changed text counts, when the user presses Enter or leaves the box.
+    ListWindow::onModified(sle_1, [this] { sle_1_modified(); });
     connect(cb_1, &QPushButton::clicked, this, &RepairOrderList::cb_1_clicked);
     connect(cb_2, &QPushButton::clicked, this, &QWidget::close);
     connect(dw_1, &DataWindowControl::doubleClicked, this,
@@ -97,12 +85,9 @@ void RepairOrderList::dw_1_doubleclicked(int row, const DwObject &object)
             ListWindow::sortByColumn(dw_1, column, ListWindow::SortForm::Ascending, blankRows,
                                      readArguments());
     } else if (object.isColumn() && row > 0) {
-        const QVariant number = ListWindow::currentKey(dw_1, keyColumn);
-        if (number.isNull()) {
-            messageBox(u"提示"_s, u"请选择非空资料行"_s);
-            return;
-        }
         // The editor opens beside the list; the list re-reads when it is active again.
-        WindowManager::instance().open<w_rpl_edit>(number.toString());
+        ListWindow::openCurrentRow(dw_1, keyColumn, [](const QString &number) {
+            WindowManager::instance().open<w_rpl_edit>(number);
+        });
     }
 }

@@ -1,12 +1,10 @@
 #include "repair/w_past_rpllist.h"
 
-#include "common/globals.h"
 #include "repair/list_window.h"
 #include "runtime/io/gbk.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow_control.h"
 #include "runtime/ui/fonts.h"
-#include "runtime/ui/message_box.h"
 #include "runtime/ui/units.h"
 
 #include <QLabel>
@@ -46,12 +44,8 @@ w_past_rpllist::w_past_rpllist()
     setTabOrder(cb_1, cb_2);
     setTabOrder(cb_2, sle_2);
 
-    connect(sle_2, &QLineEdit::editingFinished, this, [this] {
-        if (!sle_2->isModified())
-            return;
-        sle_2->setModified(false);
-        sle_2_modified();
-    });
+    // Only a changed text counts, when the user presses Enter or leaves the box.
+    ListWindow::onModified(sle_2, [this] { sle_2_modified(); });
 }
 
 QString w_past_rpllist::containsPattern(const QString &keyword)
@@ -74,17 +68,8 @@ QString w_past_rpllist::headerColumn(const QString &label) const
 
 void w_past_rpllist::sle_2_modified()
 {
-    dw_1->setRedraw(false);
-    // Loading the definition anew drops an earlier keyword and the sort key of a header sort.
-    dw_1->setDataObject(m_dataObject);
-    dw_2->setDataObject(m_dataObject);
-    dw_1->data()->setTransObject(&sqlca);
-    dw_2->data()->setTransObject(&sqlca);
-    // The keyword reaches the database only as the bound value of the pattern.
+    // The keyword reaches the database only as the bound value of the pattern. Loading the
+    // definition anew drops an earlier keyword and the sort key of a header sort.
     m_pattern = containsPattern(trimBlanks(sle_2->text()));
-    dw_1->data()->retrieve(readArguments());
-    if (dw_1->data()->rowCount() == 0)
-        messageBox(u"提示"_s, u"没有找到相关纪记录"_s);
-    ListWindow::appendBlankRows(dw_1, blankRows);
-    dw_1->setRedraw(true);
+    ListWindow::rereadFresh(dw_1, dw_2, m_dataObject, readArguments(), blankRows);
 }

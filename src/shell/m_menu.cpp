@@ -12,7 +12,9 @@
 #include "shell/w_help.h"
 #include "shell/w_init_system.h"
 #include "shell/w_userlist.h"
+#include "shipping/w_curr_sendlist.h"
 #include "shipping/w_label_set.h"
+#include "shipping/w_past_sendlist.h"
 #include "shipping/w_send_edit.h"
 
 #include <QHash>
@@ -99,7 +101,7 @@ MenuTree *create_m_menu(Window *frame)
     MenuItem *m_新建发货单 = m_业务处理->add(u"新建发货单"_s);
     MenuItem *m_工具 = top(u"工具"_s);
     MenuItem *m_查历史返修单 = m_工具->add(u"查历史返修单"_s);
-    m_工具->add(u"查历史发货单"_s);
+    MenuItem *m_查历史发货单 = m_工具->add(u"查历史发货单"_s);
     MenuItem *m_用户管理 = m_工具->add(u"用户管理"_s);
     MenuItem *m_系统设置 = m_工具->add(u"系统设置"_s);
     MenuItem *m_初始化系统 = m_系统设置->add(u"初始化系统"_s);
@@ -124,7 +126,11 @@ MenuTree *create_m_menu(Window *frame)
     set_editor_opener(u"m_新建发货单"_s, [](const QString &p) { WindowManager::instance().open<w_send_edit>(p); });
     QObject::connect(m_往来客户, &QAction::triggered, frame, [] { WindowManager::instance().open<w_cust_list>(); });
     QObject::connect(m_未结单返修品, &QAction::triggered, frame, [] { WindowManager::instance().open<w_curr_rpllist>(); });
+    QObject::connect(m_待处理发货单, &QAction::triggered, frame,
+                     [] { WindowManager::instance().open<w_curr_sendlist>(); });
     QObject::connect(m_查历史返修单, &QAction::triggered, frame, [] { WindowManager::instance().open<w_past_rpllist>(); });
+    QObject::connect(m_查历史发货单, &QAction::triggered, frame,
+                     [] { WindowManager::instance().open<w_past_sendlist>(); });
     QObject::connect(m_用户管理, &QAction::triggered, frame, [] { WindowManager::instance().open<w_userlist>(); });
     QObject::connect(m_初始化系统, &QAction::triggered, frame, [] { m_初始化系统_clicked(); });
     QObject::connect(m_发货标签设置, &QAction::triggered, frame,

@@ -7,6 +7,7 @@
 #include "repair/w_wait_rpllist.h"
 #include "runtime/ui/datawindow_control.h"
 #include "runtime/ui/dw_preview.h"
+#include "list_checks.h"
 #include "test_session.h"
 #include "ui_driver.h"
 
@@ -22,54 +23,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The numbers of the list's rows in order; a blank row shows as "-".
-QStringList numbers(const dw::DataStore *ds)
-{
-    QStringList out;
-    for (int r = 1; r <= ds->rowCount(); ++r) {
-        const QVariant v = ds->item(r, u"rpl_id"_s);
-        out.append(v.isNull() ? u"-"_s : v.toString());
-    }
-    return out;
-}
+using namespace ListChecks;
+
+const QString keyColumn = u"rpl_id"_s;
 
 QStringList numbers(DataWindowControl *dw)
 {
-    return numbers(dw->data());
+    return keys(dw->data(), keyColumn);
 }
 
-QStringList withBlanks(QStringList list)
-{
-    for (int i = 0; i < 20; ++i)
-        list.append(u"-"_s);
-    return list;
-}
-
-// The numbers read, without the blank rows, in ascending order.
 QStringList readSorted(DataWindowControl *dw)
 {
-    QStringList out = numbers(dw);
-    out.removeAll(u"-"_s);
-    std::sort(out.begin(), out.end());
-    return out;
+    return ListChecks::readSorted(dw, keyColumn);
 }
 
-// The user switches to another window and back to the list.
-void comeBack(QWidget *list)
+Printed print(QPushButton *button)
 {
-    QWidget other;
-    other.show();
-    other.activateWindow();
-    Ui::settle();
-    list->activateWindow();
-    Ui::settle();
-}
-
-void confirm(QLineEdit *box, const QString &text)
-{
-    Ui::type(box, text);
-    QTest::keyClick(box, Qt::Key_Return);
-    Ui::settle();
+    return ListChecks::print(button, keyColumn);
 }
 
 void chooseStatus(w_curr_rpllist *list, const QString &item)
@@ -79,36 +49,6 @@ void chooseStatus(w_curr_rpllist *list, const QString &item)
     list->ddlb_1->setCurrentIndex(index);
     emit list->ddlb_1->activated(index);
     Ui::settle();
-}
-
-// What the print preview received: the numbers and the sort key.
-struct Printed
-{
-    bool ran = false;
-    QStringList rows;
-    QString sort;
-};
-
-Printed print(QPushButton *button)
-{
-    Printed out;
-    WindowManager::instance().driveNextResponse(Ui::driver<w_dw_print_preview>(
-        [&out](w_dw_print_preview *preview) {
-            out.rows = numbers(preview->dw_print->data());
-            out.sort = preview->dw_print->data()->sortText();
-            Ui::click(preview->cb_exit);
-        },
-        &out.ran));
-    Ui::click(button);
-    return out;
-}
-
-void expectBox(const QString &text)
-{
-    QCOMPARE(Ui::boxes().size(), 1);
-    QCOMPARE(Ui::boxes().first().title, u"提示"_s);
-    QCOMPARE(Ui::boxes().first().text, text);
-    Ui::scriptMessages();
 }
 
 } // namespace
@@ -132,28 +72,13 @@ private:
     template<class W>
     W *openList(const QString &item)
     {
-        m_menu->item(item)->trigger();
-        Ui::settle();
-        W *list = WindowManager::instance().find<W>();
-        if (list) {
-            list->activateWindow();
-            Ui::settle();
-        }
-        return list;
+        return openFromMenu<W>(item);
     }
     void addOrder(const QString &id, const QString &status, const QString &name,
                   const QVariantMap &more = {})
     {
-        QString columns = u"rpl_id, rpl_status, rpl_name"_s;
-        QString marks = u"?, ?, ?"_s;
-        QVariantList values { id, status, name };
-        for (auto it = more.begin(); it != more.end(); ++it) {
-            columns += u", "_s + it.key();
-            marks += u", ?"_s;
-            values.append(it.value());
-        }
-        QVERIFY(m_session->db().exec(u"INSERT INTO rplreg ("_s + columns + u") VALUES ("_s + marks + u")"_s,
-                                     values));
+        QVERIFY(insertRow(m_session->db(), u"rplreg"_s, { u"rpl_id"_s, u"rpl_status"_s, u"rpl_name"_s },
+                          { id, status, name }, more));
     }
     void seedCurrent()
     {
@@ -275,19 +200,7 @@ void TstRplLists::currentSearch()
     auto *list = openList<w_curr_rpllist>(u"m_业务处理.m_当前业务.m_未结单返修品"_s);
     QVERIFY(list);
     Ui::doubleClickObject(list->dw_1, 0, u"rpl_id_t"_s);
-    const dw::DataStore *ds = list->dw_1->data();
-    list->dw_1->data()->selectRow(1, true);
-    confirm(list->sle_1, text);
-    if (found.isEmpty()) {
-        expectBox(u"没有找到相关纪记录"_s);
-        QVERIFY(ds->isSelected(1));
-        return;
-    }
-    QVERIFY(Ui::boxes().isEmpty());
-    const int row = ds->getRow();
-    QCOMPARE(ds->getItemString(row, u"rpl_id"_s), found);
-    for (int r = 1; r <= ds->rowCount(); ++r)
-        QCOMPARE(ds->isSelected(r), r == row);
+    checkFind(list->dw_1, list->sle_1, text, found, keyColumn);
 }
 
 void TstRplLists::pastKeyword_data()
@@ -330,13 +243,7 @@ void TstRplLists::pastKeyword()
     auto *list = openList<w_past_rpllist>(u"m_工具.m_查历史返修单"_s);
     QVERIFY(list);
     QCOMPARE(readSorted(list->dw_1).size(), 6);
-    confirm(list->sle_2, keyword);
-    QCOMPARE(readSorted(list->dw_1), found);
-    QCOMPARE(list->dw_1->data()->rowCount(), found.size() + 20);
-    if (found.isEmpty())
-        expectBox(u"没有找到相关纪记录"_s);
-    else
-        QVERIFY(Ui::boxes().isEmpty());
+    checkFilter(list->dw_1, list->sle_2, keyword, found, keyColumn);
 }
 
 void TstRplLists::pastListBehaviours()
