@@ -33,13 +33,7 @@ w_cust_edit::w_cust_edit()
     Units::resize(this, 2185, 1016);
     setFixedSize(size());
 
-    dw_1 = new DataWindowControl(this);
-    dw_1->setObjectName(u"dw_1"_s);
-    dw_1->setBorderStyle(dw::Border::Lowered);
-    dw_1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    dw_1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Units::place(dw_1, 14, 16, 2144, 784);
-    dw_1->setDataObject(u"dw_cust_edit"_s);
+    dw_1 = Controls::formPanel(this, u"dw_1"_s, u"dw_cust_edit"_s, 14, 16, 2144, 784);
     // A refused entry is dropped without a message; a refused write is reported by the save.
     dw_1->itemError = [](int, const QString &, const QString &) { return 1; };
     dw_1->dbError = [](const dw::DbError &) { return 1; };

@@ -45,13 +45,7 @@ w_rpl_edit::w_rpl_edit()
     Units::resize(this, 2523, 1348);
     setFixedSize(size());
 
-    dw_1 = new DataWindowControl(this);
-    dw_1->setObjectName(u"dw_1"_s);
-    dw_1->setBorderStyle(dw::Border::Lowered);
-    dw_1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    dw_1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Units::place(dw_1, 14, 16, 2482, 1000);
-    dw_1->setDataObject(u"dw_rpl_edit"_s);
+    dw_1 = Controls::formPanel(this, u"dw_1"_s, u"dw_rpl_edit"_s, 14, 16, 2482, 1000);
 
     // One row of buttons under the panel, left to right.
     constexpr int y = 1080, w = 320, h = 108, step = 352;

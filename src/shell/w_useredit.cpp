@@ -24,13 +24,7 @@ w_useredit::w_useredit()
     Units::resize(this, 1815, 1028);
     setFixedSize(size());
 
-    dw_1 = new DataWindowControl(this);
-    dw_1->setObjectName(u"dw_1"_s);
-    dw_1->setBorderStyle(dw::Border::Lowered);
-    dw_1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    dw_1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Units::place(dw_1, 14, 16, 1774, 820);
-    dw_1->setDataObject(u"dw_useredit"_s);
+    dw_1 = Controls::formPanel(this, u"dw_1"_s, u"dw_useredit"_s, 14, 16, 1774, 820);
     // A refused entry is rejected without a message; a failed write is reported by the save.
     dw_1->itemError = [](int, const QString &, const QString &) { return 1; };
     dw_1->dbError = [](const dw::DbError &) { return 1; };

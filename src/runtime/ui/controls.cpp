@@ -1,5 +1,6 @@
 #include "runtime/ui/controls.h"
 
+#include "runtime/ui/datawindow_control.h"
 #include "runtime/ui/units.h"
 
 #include <QGroupBox>
@@ -50,6 +51,17 @@ QRadioButton *radioButton(QWidget *parent, const QString &name, const QString &t
                           int width, int height)
 {
     return placed(new QRadioButton(text, parent), name, x, y, width, height);
+}
+
+DataWindowControl *formPanel(QWidget *parent, const QString &name, const QString &dataObject, int x,
+                             int y, int width, int height)
+{
+    auto *dw = placed(new DataWindowControl(parent), name, x, y, width, height);
+    dw->setBorderStyle(dw::Border::Lowered);
+    dw->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    dw->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    dw->setDataObject(dataObject);
+    return dw;
 }
 
 void useButtonFace(QWidget *window)

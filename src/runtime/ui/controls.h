@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class DataWindowControl;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -22,6 +23,10 @@ QGroupBox *groupBox(QWidget *parent, const QString &name, const QString &text, i
                     int width, int height);
 QRadioButton *radioButton(QWidget *parent, const QString &name, const QString &text, int x, int y,
                           int width, int height);
+
+// A form's DataWindow control: showing `dataObject`, with a lowered border and no scroll bars.
+DataWindowControl *formPanel(QWidget *parent, const QString &name, const QString &dataObject, int x,
+                             int y, int width, int height);
 
 // Paints a window in the system's button-face colour.
 void useButtonFace(QWidget *window);
