@@ -50,6 +50,19 @@ public:
     }
 };
 
+// The pages of a printed PDF, with the radicals that pdftotext reads back for some glyphs of
+// the CJK font (人, 日, 示) put back.
+QStringList printedPages(const QString &file)
+{
+    QStringList pages = printfixture::pdfPages(file);
+    for (QString &page : pages) {
+        page.replace(QChar(0x2F08), QChar(0x4EBA));
+        page.replace(QChar(0x2F47), QChar(0x65E5));
+        page.replace(QChar(0x2F70), QChar(0x793A));
+    }
+    return pages;
+}
+
 } // namespace
 
 class TstSendPrint : public QObject
@@ -301,12 +314,12 @@ void TstSendPrint::printedPdfs()
     QVERIFY(w);
     const QList<Shown> shown = printOrder(w, 2, true);
     QCOMPARE(shown.size(), 2);
-    const QStringList label = printfixture::pdfPages(shown.at(0).pdf);
+    const QStringList label = printedPages(shown.at(0).pdf);
     QCOMPARE(label.size(), 1);
     for (const QString &text : { u"发货单位:欧伦卡售后"_s, u"发货地址:北京路1号"_s, u"联系电话:12345678"_s,
                                  u"甲供货商"_s, u"00003"_s })
         QVERIFY2(label.first().contains(text), qPrintable(text + u"\n"_s + label.first()));
-    const QStringList list = printfixture::pdfPages(shown.at(1).pdf);
+    const QStringList list = printedPages(shown.at(1).pdf);
     QCOMPARE(list.size(), 1);
     for (const QString &text : { u"返修品发货明细表"_s, u"打印机-型号"_s, u"坏了"_s, u"备注1"_s,
                                  u"备注2"_s, u"收货单位:甲供货商"_s, u"发货单位:欧伦卡售后"_s, u"联系电话:12345678"_s, u"经办人:王五"_s,
