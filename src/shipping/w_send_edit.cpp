@@ -2,6 +2,7 @@
 
 #include "common/globals.h"
 #include "common/menu_item.h"
+#include "printing/gf_dw_printpreview.h"
 #include "repair/w_wait_rpllist.h"
 #include "runtime/io/gbk.h"
 #include "runtime/ui/controls.h"
@@ -57,10 +58,10 @@ w_send_edit::w_send_edit()
     Units::resize(this, 2546, 1732);
     setFixedSize(size());
 
-    dw_4 = makeDataWindow(this, u"dw_4"_s, QString());
+    dw_4 = makeDataWindow(this, u"dw_4"_s, u"dw_prt_senddetail"_s);
     Units::place(dw_4, 398, 1492, 283, 96);
     dw_4->setVisible(false);
-    dw_3 = makeDataWindow(this, u"dw_3"_s, QString());
+    dw_3 = makeDataWindow(this, u"dw_3"_s, u"dw_prt_sendlabel"_s);
     Units::place(dw_3, 50, 1500, 283, 96);
     dw_3->setVisible(false);
     cb_7 = Controls::commandButton(this, u"cb_7"_s, u"发货完成"_s, 1166, 1508, 302, 92);
@@ -115,7 +116,7 @@ w_send_edit::w_send_edit()
     connect(cb_4, &QPushButton::clicked, this, &w_send_edit::cb_4_clicked);
     connect(cb_7, &QPushButton::clicked, this, &w_send_edit::cb_7_clicked);
     connect(cb_2, &QPushButton::clicked, this, &QWidget::close);
-    // 打印标签 prints the label and the list; printing is not part of this window yet.
+    connect(cb_6, &QPushButton::clicked, this, &w_send_edit::cb_6_clicked);
 }
 
 QString w_send_edit::wf_new_sd_id()
@@ -399,4 +400,79 @@ void w_send_edit::cb_7_clicked()
     sqlca.setAutoCommit(true);
     header->resetUpdate();
     close();
+}
+
+void w_send_edit::cb_6_clicked()
+{
+    dw::DataStore *header = dw_1->data();
+    dw::DataStore *label = dw_3->data();
+    dw::DataStore *list = dw_4->data();
+    const int hrow = header->getRow();
+    const QString sdId = header->getItemString(hrow, u"sd_id"_s);
+
+    // Both layouts read the stored order; what is only on the screen does not print on them.
+    label->setTransObject(&sqlca);
+    label->reset();
+    list->setTransObject(&sqlca);
+    list->reset();
+    label->retrieve({ sdId });
+    list->retrieve({ sdId });
+
+    // The list's header texts come from the screen, saved or not.
+    const QString hand = header->getItemString(hrow, u"sd_hand"_s);
+    const QString name = header->getItemString(hrow, u"sd_name"_s);
+    const QString tele = header->getItemString(hrow, u"sd_tele"_s);
+    const QString lman = header->getItemString(hrow, u"sd_lman"_s);
+    const QDate date = header->getItemDate(hrow, u"sd_date"_s);
+    const QString dateText = date.isValid() ? date.toString(u"yy-MM-dd"_s) : QString();
+
+    // A missing settings row, a failed read or NULL values leave the sender texts empty.
+    QString senderAddr, senderTele;
+    QVariantList values;
+    if (sqlca.selectInto(u"SELECT label_addr, label_tele FROM system_status WHERE id = ?"_s, { 1 }, &values)
+            == Transaction::Success
+        && values.size() == 2) {
+        senderAddr = values.at(0).toString();
+        senderTele = values.at(1).toString();
+    }
+
+    const auto setText = [](dw::DataStore *store, const QString &object, const QString &text) {
+        store->setAttribute(object + u".text"_s, text);
+    };
+    setText(label, u"t_sname"_s, u"发货单位:"_s + gc_username);
+    setText(label, u"t_saddr"_s, u"发货地址:"_s + senderAddr);
+    setText(label, u"t_stele"_s, u"联系电话:"_s + senderTele);
+
+    const int lines = list->rowCount();
+    if (lines == 1) {
+        // One line: its item goes onto the label (and its remark into the printed copy only),
+        // and no list is printed.
+        const int lrow = list->getRow();
+        setText(label, u"t_rplid"_s, u"返修编号:"_s + list->getItemString(lrow, u"rpl_id"_s));
+        setText(label, u"t_rplname"_s, u"产品名称:"_s + list->getItemString(lrow, u"rpl_name"_s));
+        setText(label, u"t_rplspecs"_s, u"规格型号:"_s + list->getItemString(lrow, u"rpl_specs"_s));
+        setText(label, u"t_rpldescrip"_s, u"返修原因:"_s + list->getItemString(lrow, u"rpl_descrip"_s));
+        label->setItem(label->getRow(), u"sd_rmk"_s, list->item(lrow, u"sdd_rmk"_s));
+        gf_dw_printpreview(dw_3);
+        return;
+    }
+
+    for (const QString &object : { u"t_rplid"_s, u"t_rplname"_s, u"t_rplspecs"_s, u"t_rpldescrip"_s })
+        setText(label, object, QString());
+    gf_dw_printpreview(dw_3);
+
+    // The list always shows 20 numbered, boxed rows.
+    for (int i = 1; i <= LinesPerOrder - lines; ++i) {
+        const int row = list->insertRow(0);
+        list->setItem(row, u"sdd_order"_s, qlonglong(lines + i));
+    }
+    setText(list, u"t_bname"_s, u"发货单位:"_s + gc_username);
+    setText(list, u"t_btele"_s, u"联系电话:"_s + senderTele);
+    setText(list, u"t_blman"_s, u"经办人:"_s + hand);
+    setText(list, u"t_aname"_s, u"收货单位:"_s + name);
+    setText(list, u"t_atele"_s, u"联系电话:"_s + tele);
+    setText(list, u"t_alman"_s, u"收货人:"_s + lman);
+    setText(list, u"t_date"_s, u"发货日期:"_s + dateText);
+    setText(list, u"t_sdid"_s, u"发货单号:"_s + sdId);
+    gf_dw_printpreview(dw_4);
 }

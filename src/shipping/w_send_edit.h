@@ -37,6 +37,8 @@ public:
     void cb_1_clicked();
     void cb_4_clicked();
     void cb_7_clicked();
+    // Prints the label and, unless the order has exactly one line, the list.
+    void cb_6_clicked();
 
 private:
     int dw_1_itemChanged(int row, const QString &column, const QString &data);
