@@ -264,7 +264,14 @@ void TstSendEdit::shippedOrderIsReadOnly()
     QVERIFY(lines->isProtected(1, lines->columnNumber(u"sdd_rmk"_s)));
     // A double-click opens no picker.
     expectNoPicker([&] { Ui::doubleClickObject(w->dw_2, 2, u"rpl_name"_s); });
+    // Printing stays available: the one-line order opens the label's preview.
+    int previews = 0;
+    WindowManager::instance().driveNextResponse([&previews](Window *p) {
+        ++previews;
+        p->close();
+    });
     Ui::click(w->cb_6);
+    QCOMPARE(previews, 1);
     Ui::click(w->cb_2);
     Ui::settle();
     QVERIFY(!WindowManager::instance().find<w_send_edit>());
