@@ -33,7 +33,7 @@ w_cust_edit::w_cust_edit()
     Units::resize(this, 2185, 1016);
     setFixedSize(size());
 
-    dw_1 = Controls::formPanel(this, u"dw_1"_s, u"dw_cust_edit"_s, 14, 16, 2144, 784);
+    dw_1 = Controls::dataWindow(this, u"dw_1"_s, u"dw_cust_edit"_s, 14, 16, 2144, 784);
     // A refused entry is dropped without a message; a refused write is reported by the save.
     dw_1->itemError = [](int, const QString &, const QString &) { return 1; };
     dw_1->dbError = [](const dw::DbError &) { return 1; };

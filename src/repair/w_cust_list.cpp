@@ -54,13 +54,8 @@ w_cust_list::w_cust_list()
     for (QPushButton *b : { cb_1, cb_2, cb_3, cb_4, cb_5 })
         b->setFont(Fonts::songti(10));
 
-    dw_1 = new DataWindowControl(this);
-    dw_1->setObjectName(u"dw_1"_s);
-    dw_1->setBorderStyle(dw::Border::Lowered);
-    dw_1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    dw_1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Units::place(dw_1, 9, 136, 3580, 1640);
-    dw_1->setDataObject(u"dw_cust_list"_s);
+    dw_1 = Controls::dataWindow(this, u"dw_1"_s, u"dw_cust_list"_s, 9, 136, 3580, 1640,
+                                Qt::ScrollBarAlwaysOn, Qt::ScrollBarAlwaysOn);
 
     // Tab values: the filter and the list 10, then the buttons 20 to 50.
     setTabOrder(ddlb_1, dw_1);

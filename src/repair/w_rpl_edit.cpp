@@ -45,7 +45,7 @@ w_rpl_edit::w_rpl_edit()
     Units::resize(this, 2523, 1348);
     setFixedSize(size());
 
-    dw_1 = Controls::formPanel(this, u"dw_1"_s, u"dw_rpl_edit"_s, 14, 16, 2482, 1000);
+    dw_1 = Controls::dataWindow(this, u"dw_1"_s, u"dw_rpl_edit"_s, 14, 16, 2482, 1000);
 
     // One row of buttons under the panel, left to right.
     constexpr int y = 1080, w = 320, h = 108, step = 352;

@@ -1,6 +1,7 @@
 #include "repair/w_select_cust.h"
 
 #include "repair/list_window.h"
+#include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow_control.h"
 #include "runtime/ui/units.h"
 
@@ -22,13 +23,9 @@ w_select_cust::w_select_cust()
     Units::resize(this, 2272, 1188);
     setFixedSize(size());
 
-    dw_1 = new DataWindowControl(this);
-    dw_1->setObjectName(u"dw_1"_s);
-    dw_1->setBorderStyle(dw::Border::Lowered);
-    dw_1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    dw_1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    dw_1->setGeometry(rect());
-    dw_1->setDataObject(u"dw_select_cust"_s);
+    // The list fills the window.
+    dw_1 = Controls::dataWindow(this, u"dw_1"_s, u"dw_select_cust"_s, 0, 0, 2272, 1188,
+                                Qt::ScrollBarAlwaysOff, Qt::ScrollBarAlwaysOn);
 
     connect(dw_1, &DataWindowControl::doubleClicked, this,
             [this](int, int, int row, const DwObject &object) { dw_1_doubleclicked(row, object); });

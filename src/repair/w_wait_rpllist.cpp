@@ -1,6 +1,7 @@
 #include "repair/w_wait_rpllist.h"
 
 #include "repair/list_window.h"
+#include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow_control.h"
 #include "runtime/ui/units.h"
 
@@ -20,13 +21,8 @@ w_wait_rpllist::w_wait_rpllist()
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     Units::resize(this, 2971, 1264);
 
-    dw_1 = new DataWindowControl(this);
-    dw_1->setObjectName(u"dw_1"_s);
-    dw_1->setBorderStyle(dw::Border::Lowered);
-    dw_1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    dw_1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Units::place(dw_1, 0, 0, 2971, 1264);
-    dw_1->setDataObject(u"dw_wait_rpllist"_s);
+    dw_1 = Controls::dataWindow(this, u"dw_1"_s, u"dw_wait_rpllist"_s, 0, 0, 2971, 1264,
+                                Qt::ScrollBarAlwaysOn, Qt::ScrollBarAlwaysOn);
 
     connect(dw_1, &DataWindowControl::doubleClicked, this,
             [this](int, int, int row, const DwObject &object) { dw_1_doubleclicked(row, object); });

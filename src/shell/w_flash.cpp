@@ -2,6 +2,7 @@
 
 #include "common/globals.h"
 #include "runtime/dw/expression.h"
+#include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow_control.h"
 #include "runtime/ui/fonts.h"
 #include "runtime/ui/units.h"
@@ -21,13 +22,7 @@ FlashPanelWindow::FlashPanelWindow()
     setPalette(pal);
     Units::resize(this, 1573, 900);
 
-    dw_1 = new DataWindowControl(this);
-    dw_1->setObjectName(u"dw_1"_s);
-    dw_1->setBorderStyle(dw::Border::Lowered);
-    dw_1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    dw_1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Units::place(dw_1, 5, 4, 1536, 868);
-    dw_1->setDataObject(u"dw_flash"_s);
+    dw_1 = Controls::dataWindow(this, u"dw_1"_s, u"dw_flash"_s, 5, 4, 1536, 868);
 }
 
 void FlashPanelWindow::paintEvent(QPaintEvent *event)

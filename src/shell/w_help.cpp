@@ -18,12 +18,8 @@ w_help::w_help()
     Units::resize(this, 2862, 1596);
     setFixedSize(size());
 
-    dw_1 = new DataWindowControl(this);
-    dw_1->setObjectName(u"dw_1"_s);
-    dw_1->setBorderStyle(dw::Border::Lowered);
-    dw_1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Units::place(dw_1, 32, 28, 2775, 1448);
-    dw_1->setDataObject(u"dw_help"_s);
+    dw_1 = Controls::dataWindow(this, u"dw_1"_s, u"dw_help"_s, 32, 28, 2775, 1448,
+                                Qt::ScrollBarAsNeeded, Qt::ScrollBarAlwaysOn);
 }
 
 void w_help::onOpen()

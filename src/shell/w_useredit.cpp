@@ -24,7 +24,7 @@ w_useredit::w_useredit()
     Units::resize(this, 1815, 1028);
     setFixedSize(size());
 
-    dw_1 = Controls::formPanel(this, u"dw_1"_s, u"dw_useredit"_s, 14, 16, 1774, 820);
+    dw_1 = Controls::dataWindow(this, u"dw_1"_s, u"dw_useredit"_s, 14, 16, 1774, 820);
     // A refused entry is rejected without a message; a failed write is reported by the save.
     dw_1->itemError = [](int, const QString &, const QString &) { return 1; };
     dw_1->dbError = [](const dw::DbError &) { return 1; };

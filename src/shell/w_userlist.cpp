@@ -44,12 +44,8 @@ w_userlist::w_userlist()
     Units::resize(this, 2080, 756);
     setFixedSize(size());
 
-    dw_1 = new DataWindowControl(this);
-    dw_1->setObjectName(u"dw_1"_s);
-    dw_1->setBorderStyle(dw::Border::Lowered);
-    dw_1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Units::place(dw_1, 14, 16, 1618, 712);
-    dw_1->setDataObject(u"dw_userlist"_s);
+    dw_1 = Controls::dataWindow(this, u"dw_1"_s, u"dw_userlist"_s, 14, 16, 1618, 712,
+                                Qt::ScrollBarAsNeeded, Qt::ScrollBarAlwaysOn);
 
     cb_1 = Controls::commandButton(this, u"cb_1"_s, u"详细资料"_s, 1682, 60, 343, 108);
     cb_2 = Controls::commandButton(this, u"cb_2"_s, u"添加使用者"_s, 1682, 224, 343, 108);

@@ -53,13 +53,14 @@ QRadioButton *radioButton(QWidget *parent, const QString &name, const QString &t
     return placed(new QRadioButton(text, parent), name, x, y, width, height);
 }
 
-DataWindowControl *formPanel(QWidget *parent, const QString &name, const QString &dataObject, int x,
-                             int y, int width, int height)
+DataWindowControl *dataWindow(QWidget *parent, const QString &name, const QString &dataObject, int x,
+                              int y, int width, int height, Qt::ScrollBarPolicy horizontal,
+                              Qt::ScrollBarPolicy vertical)
 {
     auto *dw = placed(new DataWindowControl(parent), name, x, y, width, height);
     dw->setBorderStyle(dw::Border::Lowered);
-    dw->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    dw->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    dw->setHorizontalScrollBarPolicy(horizontal);
+    dw->setVerticalScrollBarPolicy(vertical);
     dw->setDataObject(dataObject);
     return dw;
 }

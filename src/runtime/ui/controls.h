@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <Qt>
 
 class DataWindowControl;
 class QGroupBox;
@@ -24,9 +25,12 @@ QGroupBox *groupBox(QWidget *parent, const QString &name, const QString &text, i
 QRadioButton *radioButton(QWidget *parent, const QString &name, const QString &text, int x, int y,
                           int width, int height);
 
-// A form's DataWindow control: showing `dataObject`, with a lowered border and no scroll bars.
-DataWindowControl *formPanel(QWidget *parent, const QString &name, const QString &dataObject, int x,
-                             int y, int width, int height);
+// A DataWindow control showing `dataObject`, with a lowered border and the scroll bars asked
+// for (a form's panel has none).
+DataWindowControl *dataWindow(QWidget *parent, const QString &name, const QString &dataObject, int x,
+                              int y, int width, int height,
+                              Qt::ScrollBarPolicy horizontal = Qt::ScrollBarAlwaysOff,
+                              Qt::ScrollBarPolicy vertical = Qt::ScrollBarAlwaysOff);
 
 // Paints a window in the system's button-face colour.
 void useButtonFace(QWidget *window);
