@@ -9,8 +9,7 @@
 
 #include <functional>
 
-class QComboBox;
-class QLineEdit;
+class CellEditor;
 
 namespace dwui {
 class Layout;
@@ -117,7 +116,6 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -161,14 +159,18 @@ private:
     // The editor over the current cell.
     void syncEditor();
     void removeEditor();
-    void createEditor(const dw::ColumnDef &column);
-    void loadEditor();
+    void createEditor();
     void placeEditor();
-    QString editorData() const;
+    bool editorKeyPressed(QKeyEvent *key);
+    void editorFocusLost();
+    // Takes the focus from the editor without the control's focus handling running.
+    void takeFocusFromEditor(Qt::FocusReason reason);
     Entry acceptEntry();
     Entry applyEntry(int row, int column, const QString &data);
     void toggleCheckBox(int row, int column);
-    void onChoice();
+    // doubleClicked is reported after the mouse event has returned: a handler that opens a
+    // response window then never runs inside the delivery to a widget it may remove.
+    void reportDoubleClick(QPoint viewportPos);
 
     int gridBoundaryAt(QPoint viewportPos) const;
     void resizeGridColumn(int boundary, int newWidthPixels);
@@ -180,16 +182,11 @@ private:
     int m_column = 0;
     bool m_redraw = true;
 
-    QPointer<QWidget> m_editor;
-    QLineEdit *m_lineEdit = nullptr;   // the editor's text field (also the editable combo's)
-    QComboBox *m_combo = nullptr;      // drop-down list and drop-down DataWindow
-    int m_editRow = 0;
-    int m_editColumn = 0;
-    QString m_editOriginal;            // the data the editor was loaded with
-    bool m_editable = false;
-    bool m_accepting = false;
-    bool m_loading = false;
-    bool m_hiding = false;
+    QPointer<CellEditor> m_editor;
+    // Set for the span of one call each (QScopedValueRollback):
+    bool m_accepting = false;          // an entry is being applied to the row
+    bool m_takingFocus = false;        // the control takes the focus over from its editor
+    bool m_hidingEditor = false;       // the editor is being hidden with the focus in it
 
     int m_dragBoundary = -1;           // grid column being widened
     int m_dragStartX = 0;

@@ -483,6 +483,7 @@ void TestDataWindowControl::dropDownListStoresDataValue()
     QCOMPARE(combo->count(), 2);
     QCOMPARE(combo->itemText(1), u"付费维修"_s);
     QTest::keyClick(combo, Qt::Key_Down);
+    Ui::settle();
     QTest::keyClick(combo, Qt::Key_Down);
     Ui::settle();
     QCOMPARE(changes, (QStringList { u"F"_s, u"P"_s }));
