@@ -4,6 +4,7 @@
 #include "runtime/ui/dw_painter.h"
 #include "runtime/ui/fonts.h"
 #include "ui_driver.h"
+#include "user_input.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -218,6 +219,8 @@ private slots:
     void checkBoxToggles();
     void dropDownListStoresDataValue();
     void dropDownDataWindowStoresDataColumn();
+    void dropDownOpensByMouseAndKeys_data();
+    void dropDownOpensByMouseAndKeys();
     void acceptTextTakesTheTypedEntry();
     void disabledControlTakesNoEntry();
     void displayOnlyKeepsItsTabStop();
@@ -538,6 +541,71 @@ void TestDataWindowControl::dropDownDataWindowStoresDataColumn()
     Ui::type(combo->lineEdit(), QString());
     pressKey(Qt::Key_Tab);
     QVERIFY(ds->item(1, u"sd_name"_s).isNull());
+}
+
+void TestDataWindowControl::dropDownOpensByMouseAndKeys_data()
+{
+    QTest::addColumn<bool>("dataWindow");   // a drop-down DataWindow, else a drop-down list
+    QTest::addColumn<QString>("opener");    // how the list is opened
+    QTest::addColumn<bool>("byClick");      // the choice clicked, else Down and Enter
+    for (const bool dataWindow : { false, true }) {
+        for (const QString &opener : { u"arrow"_s, u"F4"_s, u"Alt+Down"_s }) {
+            for (const bool byClick : { true, false }) {
+                QTest::addRow("%s, %s, %s", dataWindow ? "dddw" : "ddlb", qPrintable(opener),
+                              byClick ? "click" : "Enter")
+                    << dataWindow << opener << byClick;
+            }
+        }
+    }
+}
+
+void TestDataWindowControl::dropDownOpensByMouseAndKeys()
+{
+    QFETCH(bool, dataWindow);
+    QFETCH(QString, opener);
+    QFETCH(bool, byClick);
+    Host host(dataWindow ? formSyntax : linesSyntax, QSize(600, 220));
+    QVERIFY(host.ready());
+    dw::DataStore *ds = host.dw->data();
+    const QString column = dataWindow ? u"sd_name"_s : u"way"_s;
+    if (dataWindow) {
+        dw::DataStore *child = ds->getChild(u"sd_name"_s);
+        QVERIFY(child);
+        for (int i = 1; i <= 3; ++i) {
+            child->insertRow(0);
+            child->setItem(i, u"cust_id"_s, u"C00%1"_s.arg(i));
+            child->setItem(i, u"cust_name"_s, u"供应商%1"_s.arg(i));
+        }
+        ds->insertRow(0);
+        ds->setItem(1, column, u"C001"_s);
+    } else {
+        fillLines(ds, 1);
+        ds->setItem(1, column, u"F"_s);
+    }
+
+    User::clickAt(host.dw, 1, column);
+    QWidget *dropDown = host.dw->editor();
+    QVERIFY(qobject_cast<QComboBox *>(dropDown));
+    if (opener == u"arrow"_s)
+        User::click(User::arrowOf(dropDown));
+    else if (opener == u"F4"_s)
+        User::key(Qt::Key_F4);
+    else
+        User::key(Qt::Key_Down, Qt::AltModifier);
+    // The open list is a window of its own: the editor stays, the list shows the choices.
+    QVERIFY(QApplication::activePopupWidget());
+    QCOMPARE(host.dw->editor(), dropDown);
+    QVERIFY(!User::popupEntry(1).isNull());
+
+    if (byClick) {
+        User::click(User::popupEntry(1));
+    } else {
+        User::key(Qt::Key_Down);
+        User::key(Qt::Key_Return);
+    }
+    QVERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(ds->getItemString(1, column), dataWindow ? u"C002"_s : u"P"_s);
+    QCOMPARE(host.dw->editor(), dropDown);
 }
 
 void TestDataWindowControl::acceptTextTakesTheTypedEntry()
