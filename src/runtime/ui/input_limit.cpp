@@ -14,6 +14,7 @@ QValidator::State GbkLimitValidator::validate(QString &input, int &pos) const
 {
     if (m_limit <= 0 || Gbk::byteLength(input) <= m_limit)
         return Acceptable;
+    m_cut = true;
     // The text just put in stands before the cursor: take back from there until it fits.
     while (pos > 0 && Gbk::byteLength(input) > m_limit) {
         const int n = pos > 1 && input.at(pos - 1).isLowSurrogate() && input.at(pos - 2).isHighSurrogate() ? 2 : 1;
@@ -35,7 +36,14 @@ void setGbkInputLimit(QLineEdit *edit, int maxBytes)
             edit->setValidator(nullptr);
         return;
     }
-    edit->setValidator(new GbkLimitValidator(maxBytes, edit));
+    auto *validator = new GbkLimitValidator(maxBytes, edit);
+    edit->setValidator(validator);
     if (old)
         delete old;
+    // A line edit puts a text its validator changed as if set by the program, which clears the
+    // modified flag: a box whose typed text was cut would then ignore Enter.
+    QObject::connect(edit, &QLineEdit::textChanged, validator, [edit, validator] {
+        if (validator->takeCut() && edit->validator() == validator)
+            edit->setModified(true);
+    });
 }
