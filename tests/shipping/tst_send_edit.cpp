@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <memory>
@@ -225,6 +226,9 @@ void TstSendEdit::newOrderFromMenu()
         QVERIFY(lines->isProtected(i, lines->columnNumber(u"sdd_rmk"_s)));
     }
     QVERIFY(w->cb_1->isEnabled() && w->cb_4->isEnabled() && w->cb_7->isEnabled());
+    // The lines scroll up and down only; the reference column at the right edge stays cut off.
+    QVERIFY(w->dw_2->verticalScrollBar()->isVisible());
+    QVERIFY(!w->dw_2->horizontalScrollBar()->isVisible());
     Ui::grab(w, u"w_send_edit_new"_s);
     // The close box closes it too, and the item is enabled again.
     w->close();
