@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QInputMethodEvent>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTest>
@@ -92,9 +93,23 @@ QPoint centreOf(const QWidget *widget)
 
 QPoint pointOf(DataWindowControl *dw, int row, const QString &object)
 {
-    const QRect r = dw->objectRect(row, object);
+    QRect r = dw->objectRect(row, object);
     if (r.isEmpty())
         qWarning("no object %s in row %d", qPrintable(object), row);
+    // An object out of view is scrolled to first, as a user does with the scroll bars.
+    const QRect view = dw->viewport()->rect();
+    if (!r.isEmpty() && !view.contains(r.center())) {
+        if (r.center().x() < 0 || r.center().x() >= view.width()) {
+            QScrollBar *bar = dw->horizontalScrollBar();
+            bar->setValue(bar->value() + r.center().x() - view.width() / 2);
+        }
+        if (row > 0 && (r.center().y() < 0 || r.center().y() >= view.height())) {
+            QScrollBar *bar = dw->verticalScrollBar();
+            bar->setValue(bar->value() + r.center().y() - view.height() / 2);
+        }
+        Ui::settle();
+        r = dw->objectRect(row, object);
+    }
     return dw->viewport()->mapToGlobal(r.center());
 }
 
