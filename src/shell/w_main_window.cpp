@@ -67,6 +67,9 @@ w_main_window::w_main_window()
     mdi_1 = new QMdiArea(client);
     mdi_1->setObjectName(u"mdi_1"_s);
     mdi_1->setBackground(palette().color(QPalette::Dark));
+    // The client area never holds a sheet: it takes the height left under the toolbar and
+    // asks for none, so that the frame keeps its size.
+    mdi_1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     clientLayout->addWidget(mdi_1, 1);
     m_toolBarHost->setCentralWidget(client);
 }

@@ -120,6 +120,9 @@ void TstMainFrame::menuAndToolbar()
     QVERIFY(frame);
     QCOMPARE(frame->windowTitle(), u"Orlenqa--当前登录用户:kwartz"_s);
     QVERIFY(m_menu);
+    // 1705 x 512 units, as made: its menu bar and toolbar fit.
+    Ui::settle();
+    QCOMPARE(frame->size(), Units::toPixels(0, 0, 1705, 512).size());
 
     const QStringList paths {
         u"m_往来客户"_s, u"m_业务处理.m_当前业务.m_未结单返修品"_s,
