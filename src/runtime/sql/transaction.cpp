@@ -178,6 +178,17 @@ void Transaction::beginIfManual()
         m_inTransaction = connection().transaction();
 }
 
+bool Transaction::beginTransaction()
+{
+    if (m_inTransaction)
+        return true;
+    QSqlDatabase db = connection();
+    m_inTransaction = db.transaction();
+    if (!m_inTransaction)
+        setError(db.lastError());
+    return m_inTransaction;
+}
+
 void Transaction::setAutoCommit(bool on)
 {
     if (on == m_autoCommit)
@@ -215,14 +226,19 @@ int Transaction::endTransaction(bool commit)
         QSqlDatabase db = connection();
         m_inTransaction = false;
         const bool ok = commit ? db.commit() : db.rollback();
-        // A commit that fails leaves the work undone, and whatever the driver answers to a
-        // rollback, the transaction's work is not final: the engine keeps it pending.
+        // A refused COMMIT may leave the transaction open (a lock) and the driver without
+        // automatic commit: it is rolled back, so that nothing of it stays pending or becomes
+        // final later. Whatever the driver answers to a rollback, the transaction's work is
+        // not final: the engine keeps it pending.
+        const QSqlError error = db.lastError();
+        if (commit && !ok)
+            db.rollback();
         if (commit && ok)
             emit committed();
         else
             emit rolledBack();
         if (!ok) {
-            setError(db.lastError());
+            setError(error);
             beginIfManual();
             return m_sqlCode;
         }
