@@ -333,6 +333,11 @@ StoreResult w_send_edit::storeOrder()
         for (int row = 1; row <= lines->rowCount(); ++row)
             lines->setItem(row, u"sd_id"_s, sdId);
     };
+    // A stored order is written only while it is stored as pending still: its status goes
+    // into the header's UPDATE and so into its WHERE, whatever else was changed.
+    if (!isNew)
+        header->setItemStatus(hrow, header->columnNumber(u"sd_status"_s), dw::Buffer::Primary,
+                              dw::ItemStatus::DataModified);
     // The rows stay marked as changed until the COMMIT, so a repeated attempt after a
     // rollback writes the whole order again.
     return storeRecord(sqlca, { header, lines }, isNew ? &number : nullptr);

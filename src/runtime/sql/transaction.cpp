@@ -216,6 +216,19 @@ int Transaction::rollback()
     return endTransaction(false);
 }
 
+void Transaction::restoreAfterFailedEnd(QSqlDatabase &db, bool commitFailed)
+{
+    if (commitFailed && db.rollback())
+        return;
+    // The database may have ended the transaction by itself (SQLite rolls back on a full disk
+    // or a trigger's ROLLBACK) while the driver still counts it open and keeps automatic commit
+    // off, so that every later statement would wait for a COMMIT that never comes. A fresh
+    // BEGIN gives the driver's ROLLBACK a transaction to end, which puts it back in step.
+    QSqlQuery begin(db);
+    if (begin.exec(u"BEGIN"_s))
+        db.rollback();
+}
+
 int Transaction::endTransaction(bool commit)
 {
     if (!m_connected) {
@@ -231,8 +244,8 @@ int Transaction::endTransaction(bool commit)
         // final later. Whatever the driver answers to a rollback, the transaction's work is
         // not final: the engine keeps it pending.
         const QSqlError error = db.lastError();
-        if (commit && !ok)
-            db.rollback();
+        if (!ok)
+            restoreAfterFailedEnd(db, commit);
         if (commit && ok)
             emit committed();
         else

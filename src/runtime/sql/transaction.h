@@ -92,6 +92,9 @@ private:
     bool beginTransaction();
     bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &binds);
     int endTransaction(bool commit);
+    // After a COMMIT or ROLLBACK the driver refused: no transaction left open, automatic
+    // commit back on at the driver.
+    static void restoreAfterFailedEnd(QSqlDatabase &db, bool commitFailed);
     void setError(const QSqlError &error);
     void beginIfManual();
 
