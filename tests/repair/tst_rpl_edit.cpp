@@ -46,6 +46,7 @@ private slots:
     void numbering_data();
     void numbering();
     void newOrderFromMenu();
+    void numbersRunOut();
     void saveChecks_data();
     void saveChecks();
     void saveInsertsOrder();
@@ -176,6 +177,31 @@ void TstRplEdit::newOrderFromMenu()
     Ui::settle();
     QVERIFY(menuItem->isEnabled());
     QVERIFY(Ui::boxes().isEmpty());
+}
+
+void TstRplEdit::numbersRunOut()
+{
+    // A year whose sequence is used up refuses a new order before anything is typed, from
+    // the menu and from 复制开单.
+    addOrder(thisYear() + u"999999"_s, u"等待处理"_s);
+    MenuItem *menuItem = m_menu->item(u"m_业务处理.m_新建返修单"_s);
+    menuItem->trigger();
+    Ui::settle();
+    QVERIFY(!isOpen());
+    QVERIFY(menuItem->isEnabled());
+    const QString notice = u"本年度的返修单编号已经用完,不能再新建返修单"_s;
+    QCOMPARE(Ui::boxes().size(), 1);
+    QCOMPARE(Ui::boxes().at(0).title, u"提示"_s);
+    QCOMPARE(Ui::lastBoxText(), notice);
+
+    w_rpl_edit *editor = openEditor(thisYear() + u"999999"_s);
+    QVERIFY(editor);
+    Ui::click(editor->cb_3);
+    Ui::settle();
+    QCOMPARE(Ui::boxes().size(), 2);
+    QCOMPARE(Ui::lastBoxText(), notice);
+    QCOMPARE(item(editor, u"rpl_id"_s), thisYear() + u"999999"_s);
+    QCOMPARE(m_session->db().count(u"rplreg"_s), 1);
 }
 
 void TstRplEdit::saveChecks_data()
