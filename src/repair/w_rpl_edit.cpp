@@ -29,6 +29,8 @@ const QStringList fixedAfterWaiting = { u"cust_name"_s, u"cust_addr"_s, u"cust_t
 
 const QStringList customerColumns = { u"cust_name"_s, u"cust_addr"_s, u"cust_tele"_s, u"cust_fax"_s };
 
+const QString numbersUsedUpText = u"本年度的返修单编号已经用完,不能再新建返修单"_s;
+
 constexpr int sequenceDigits = 6;
 constexpr int largestSequence = 999999;
 
@@ -160,7 +162,7 @@ bool w_rpl_edit::startNewOrder()
 {
     const QString number = wf_new_rpl_id();
     if (number.isNull()) {
-        messageBox(u"提示"_s, u"本年度的返修单编号已经用完,不能再新建返修单"_s);
+        messageBox(u"提示"_s, numbersUsedUpText);
         return false;
     }
     setWindowTitle(u"新建返修单"_s);
@@ -249,6 +251,11 @@ void w_rpl_edit::cb_1_clicked()
 // 复制开单: a new order for the customer of the order shown, in the state of a new order.
 void w_rpl_edit::cb_3_clicked()
 {
+    // A used-up year refuses the copy before the order shown is touched.
+    if (wf_new_rpl_id().isNull()) {
+        messageBox(u"提示"_s, numbersUsedUpText);
+        return;
+    }
     dw::DataStore *ds = dw_1->data();
     const int row = ds->getRow();
     QVariantList kept;
@@ -261,10 +268,6 @@ void w_rpl_edit::cb_3_clicked()
     protectCustomerColumns(false);
 
     // Reading no order empties the panel; unsaved changes of the order shown are dropped.
-    if (wf_new_rpl_id().isNull()) {
-        messageBox(u"提示"_s, u"本年度的返修单编号已经用完,不能再新建返修单"_s);
-        return;
-    }
     ds->retrieve({ QString(u""_s) });
     startNewOrder();
     const int newRow = ds->getRow();
