@@ -73,6 +73,7 @@ private slots:
     void duplicateRefused_data();
     void duplicateRefused();
     void editExisting();
+    void changedByAnotherDesk();
     void deleteCustomer();
     void printing();
     void searchBox_data();
@@ -364,6 +365,33 @@ void TstCustomers::editExisting()
         QCOMPARE(box.text, blankRowText);
     }
     QCOMPARE(codes(list->dw_1).size(), 23);
+}
+
+void TstCustomers::changedByAnotherDesk()
+{
+    // Two desks change the same field of one customer: the second save is refused with a
+    // notice, and its editor shows what the first stored.
+    seed();
+    w_cust_list *list = openList();
+    QVERIFY(list);
+    TestDatabase &db = m_session->db();
+    QString shown;
+    bool stillOpen = false;
+    nextEditor([&](w_cust_edit *editor) {
+        QVERIFY(db.exec(u"UPDATE customer SET cust_tele = 'other-desk' WHERE cust_id = 'C02'"_s));
+        Ui::typeInto(editor->dw_1, u"cust_tele"_s, u"this-desk"_s);
+        Ui::click(editor->cb_1);
+        stillOpen = !editor->isClosing();
+        shown = editor->dw_1->data()->getItemString(1, u"cust_tele"_s);
+    });
+    Ui::doubleClickObject(list->dw_1, rowOf(list->dw_1, u"C02"_s), u"cust_name"_s);
+    QVERIFY(m_editorRan);
+    QVERIFY(stillOpen);
+    QCOMPARE(shown, u"other-desk"_s);
+    QCOMPARE(Ui::boxes().size(), 1);
+    QCOMPARE(Ui::boxes().at(0).title, u"提示"_s);
+    QCOMPARE(Ui::boxes().at(0).text, u"此客户资料已被其他用户修改,已重新读取,请核对后再操作"_s);
+    QCOMPARE(db.value(u"SELECT cust_tele FROM customer WHERE cust_id = 'C02'"_s).toString(), u"other-desk"_s);
 }
 
 void TstCustomers::deleteCustomer()

@@ -10,6 +10,7 @@
 #include "test_session.h"
 #include "ui_driver.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -55,6 +56,7 @@ private slots:
     void init();
     void cleanup();
     void kwartzAddsAndDeletes();
+    void savedWithAutomaticCommitOff();
     void saveRefusals();
     void rights_data();
     void rights();
@@ -173,6 +175,35 @@ void TstUserAdmin::kwartzAddsAndDeletes()
         QVERIFY(listIsFresh(list, 1));
         QVERIFY(Ui::boxes().isEmpty());
     });
+}
+
+void TstUserAdmin::savedWithAutomaticCommitOff()
+{
+    // With the AutoCommit setting off, a user shown as saved is still stored after the
+    // shut-down's disconnect, which rolls back whatever was left open.
+    QFile settings(m_session->dir().file(u"qurdex.ini"_s));
+    QVERIFY(settings.open(QIODevice::Append));
+    settings.write("AutoCommit=false\n");
+    settings.close();
+    QVERIFY(m_session->logIn(u"kwartz"_s, TestDatabase::kwartzPassword));
+    QVERIFY(!sqlca.autoCommit());
+    withList([&](w_userlist *list) {
+        nextEditor([&](w_useredit *editor) {
+            Ui::typeInto(editor->dw_1, u"name"_s, u"amy"_s);
+            Ui::typeInto(editor->dw_1, u"cname"_s, u"李小梅"_s);
+            Ui::click(editor->cb_1);
+        });
+        Ui::click(list->cb_2);
+        QVERIFY(m_editorRan);
+        QVERIFY(Ui::boxes().isEmpty());
+        Ui::clickObject(list->dw_1, rowOf(list, u"principalrole"_s), u"name"_s);
+        Ui::click(list->cb_3);
+    });
+    QCOMPARE(sqlca.disconnect(), 0);
+    sqlca.setAutoCommit(true);
+    TestDatabase &db = m_session->db();
+    QCOMPARE(db.value(u"SELECT cname FROM userinfo WHERE name = 'amy'"_s).toString(), u"李小梅"_s);
+    QCOMPARE(db.value(u"SELECT COUNT(*) FROM userinfo WHERE name = 'principalrole'"_s).toInt(), 0);
 }
 
 void TstUserAdmin::saveRefusals()

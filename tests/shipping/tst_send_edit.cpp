@@ -6,14 +6,21 @@
 #include "test_session.h"
 #include "ui_driver.h"
 
+#include "runtime/sql/scoped_transaction.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 
+#include <future>
 #include <memory>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -82,6 +89,18 @@ private slots:
     void shipTransactionFails();
     void shipRefusals();
     void shipRollsBackAndLists();
+    void commitRefused_data();
+    void commitRefused();
+    void failedHeaderWritesNoLine();
+    void numberTakenMeanwhile_data();
+    void numberTakenMeanwhile();
+    void numbersRunOut();
+    void changedByAnotherDesk_data();
+    void changedByAnotherDesk();
+    void noBoxWaitsInTransaction();
+    void linesInLineOrder();
+    void missingRepairOrderFailsShip();
+    void shipRace();
 
 private:
     w_send_edit *openNew();
@@ -90,6 +109,8 @@ private:
                     const QDate &date = QDate(2026, 3, 4));
     void addRepair(const QString &rplId, const QString &name, const QString &status = Pending);
     QString line(const QString &sdId, int order);
+    // A new order for 甲供货商 with the repair orders on its first lines.
+    w_send_edit *openNewWith(const QStringList &rplIds);
 
     std::unique_ptr<TestSession> m_session;
 };
@@ -150,6 +171,22 @@ QString TstSendEdit::line(const QString &sdId, int order)
     return m_session->db()
         .value(u"SELECT rpl_id FROM sendw_detail WHERE sd_id = ? AND sdd_order = ?"_s, { sdId, order })
         .toString();
+}
+
+w_send_edit *TstSendEdit::openNewWith(const QStringList &rplIds)
+{
+    w_send_edit *w = openNew();
+    if (!w)
+        return nullptr;
+    dw::DataStore *header = w->dw_1->data();
+    header->setItem(1, u"sd_name"_s, u"甲供货商"_s);
+    header->setItem(1, u"sd_hand"_s, u"王五"_s);
+    header->setItem(1, u"sd_carry"_s, u"快运"_s);
+    for (int i = 0; i < rplIds.size(); ++i) {
+        pickerAnswers(rplIds.at(i));
+        Ui::doubleClickObject(w->dw_2, i + 1, u"rpl_name"_s);
+    }
+    return w;
 }
 
 void TstSendEdit::numbering_data()
@@ -538,7 +575,22 @@ void TstSendEdit::shipTransactionFails()
     addRepair(u"26000001"_s, u"电视"_s);
     if (stored)
         storeOrder(u"00001"_s, Pending, { u"26000001"_s });
-    QVERIFY(m_session->db().refuse(table, verb, u"refused"_s));
+    TestDatabase &db = m_session->db();
+    if (table == u"sendw"_s) {
+        // Only the move to shipped is refused; the save before it writes the header too.
+        if (TestDatabase::isPostgreSql()) {
+            QVERIFY(db.exec(u"CREATE FUNCTION refused() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                            "IF NEW.sd_status = '已经发货' THEN RAISE EXCEPTION 'refused'; END IF; "
+                            "RETURN NEW; END $$"_s));
+            QVERIFY(db.exec(u"CREATE TRIGGER refused BEFORE UPDATE ON sendw FOR EACH ROW "
+                            "EXECUTE FUNCTION refused()"_s));
+        } else {
+            QVERIFY(db.exec(u"CREATE TRIGGER refused BEFORE UPDATE ON sendw WHEN NEW.sd_status = '已经发货' "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s));
+        }
+    } else {
+        QVERIFY(db.refuse(table, verb, u"refused"_s));
+    }
     w_send_edit *w = stored ? openStored(u"00001"_s) : openNew();
     QVERIFY(w);
     if (!stored) {
@@ -556,7 +608,6 @@ void TstSendEdit::shipTransactionFails()
     QCOMPARE(Ui::boxes().last().text, text);
     QCOMPARE(WindowManager::instance().find<w_send_edit>() == nullptr, closes);
     QVERIFY(sqlca.autoCommit());
-    TestDatabase &db = m_session->db();
     QCOMPARE(db.count(u"sendw"_s), stored ? 1 : 0);
     if (stored)
         QCOMPARE(db.value(u"SELECT sd_status FROM sendw"_s).toString(), Pending);
@@ -649,6 +700,291 @@ void TstSendEdit::shipRollsBackAndLists()
     QCOMPARE(line(u"00001"_s, 3), u"26000001"_s);
     QCOMPARE(db.value(u"SELECT rpl_status FROM rplreg WHERE rpl_id = '26000001'"_s).toString(), Pending);
     QVERIFY(db.value(u"SELECT rpl_sdate FROM rplreg WHERE rpl_id = '26000001'"_s).isNull());
+}
+
+void TstSendEdit::commitRefused_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("save") << u"sendw"_s << u"cb_1"_s << SaveWarning << false;
+    QTest::newRow("ship") << u"rplreg"_s << u"cb_7"_s
+                          << u"在进行发货业务提交处理时产生错误,\r错误单号列表如下:\r"_s << true;
+}
+
+void TstSendEdit::commitRefused()
+{
+    // Every statement succeeds and the COMMIT is refused: the failure path, never success.
+    if (!TestDatabase::isPostgreSql())
+        QSKIP("deferred constraints are a PostgreSQL test");
+    QFETCH(QString, table);
+    QFETCH(QString, button);
+    QFETCH(QString, text);
+    QFETCH(bool, closes);
+    addRepair(u"26000001"_s, u"电视"_s);
+    TestDatabase &db = m_session->db();
+    QVERIFY(db.refuseAtCommit(table, table == u"sendw"_s ? u"INSERT"_s : u"UPDATE"_s, u"at_commit"_s));
+    w_send_edit *w = openNewWith({ u"26000001"_s });
+    QVERIFY(w);
+    Ui::click(w->findChild<QPushButton *>(button));
+    Ui::settle();
+    QCOMPARE(Ui::boxes().size(), 1);
+    QCOMPARE(Ui::boxes().last().title, u"警告"_s);
+    QCOMPARE(Ui::boxes().last().text, text);
+    QCOMPARE(WindowManager::instance().find<w_send_edit>() == nullptr, closes);
+    QCOMPARE(db.count(u"sendw"_s), closes ? 1 : 0);
+    if (closes)
+        QCOMPARE(db.value(u"SELECT sd_status FROM sendw"_s).toString(), Pending);
+    QCOMPARE(db.value(u"SELECT rpl_status FROM rplreg"_s).toString(), Pending);
+    // The connection is back in automatic commit: a later write stands on its own.
+    QCOMPARE(sqlca.execute(u"UPDATE system_status SET label_addr = 'x' WHERE id = 1"_s), 0);
+    QCOMPARE(db.value(u"SELECT label_addr FROM system_status"_s).toString(), u"x"_s);
+    if (!closes)
+        w->close();
+}
+
+void TstSendEdit::failedHeaderWritesNoLine()
+{
+    // The header's INSERT fails and the database has rolled the transaction back by itself:
+    // no line runs after it, so none is left without its header.
+    addRepair(u"26000001"_s, u"电视"_s);
+    TestDatabase &db = m_session->db();
+    if (TestDatabase::isPostgreSql())
+        QVERIFY(db.refuse(u"sendw"_s, u"INSERT"_s, u"no_header"_s));
+    else
+        QVERIFY(db.refuseAndRollBack(u"sendw"_s, u"INSERT"_s, u"no_header"_s));
+    w_send_edit *w = openNewWith({ u"26000001"_s });
+    QVERIFY(w);
+    Ui::click(w->cb_1);
+    Ui::settle();
+    QCOMPARE(Ui::boxes().last().text, SaveWarning);
+    QCOMPARE(db.count(u"sendw"_s), 0);
+    QCOMPARE(db.count(u"sendw_detail"_s), 0);
+    // Once the database takes it again, the same editor stores the whole order.
+    QVERIFY(db.exec(u"DROP TRIGGER no_header"_s + (TestDatabase::isPostgreSql() ? u" ON sendw"_s : QString())));
+    Ui::click(w->cb_1);
+    Ui::settle();
+    QVERIFY(!WindowManager::instance().find<w_send_edit>());
+    QCOMPARE(db.count(u"sendw"_s), 1);
+    QCOMPARE(line(u"00001"_s, 1), u"26000001"_s);
+}
+
+void TstSendEdit::numberTakenMeanwhile_data()
+{
+    QTest::addColumn<bool>("byLines");
+    QTest::newRow("another desk stored the order") << false;
+    QTest::newRow("lines left without their header") << true;
+}
+
+void TstSendEdit::numberTakenMeanwhile()
+{
+    // The proposed number is taken when the order is saved: it is stored under the next free
+    // number, lines with it, without a message.
+    QFETCH(bool, byLines);
+    addRepair(u"26000001"_s, u"电视"_s);
+    addRepair(u"26000002"_s, u"音箱"_s);
+    TestDatabase &db = m_session->db();
+    w_send_edit *w = openNewWith({ u"26000001"_s });
+    QVERIFY(w);
+    QCOMPARE(w->dw_1->data()->getItemString(1, u"sd_id"_s), u"00001"_s);
+    if (byLines)
+        QVERIFY(db.exec(u"INSERT INTO sendw_detail (sd_id, sdd_order, rpl_id) VALUES ('00001', 1, '26000002')"_s));
+    else
+        storeOrder(u"00001"_s, Pending, { u"26000002"_s });
+    Ui::click(w->cb_1);
+    Ui::settle();
+    QVERIFY(Ui::boxes().isEmpty());
+    QVERIFY(!WindowManager::instance().find<w_send_edit>());
+    QCOMPARE(db.value(u"SELECT sd_name FROM sendw WHERE sd_id = '00002'"_s).toString(), u"甲供货商"_s);
+    QCOMPARE(line(u"00002"_s, 1), u"26000001"_s);
+    QCOMPARE(line(u"00001"_s, 1), u"26000002"_s);
+}
+
+void TstSendEdit::numbersRunOut()
+{
+    // Past five digits a new order is refused when the editor opens, not at the save.
+    storeOrder(u"99999"_s, Shipped, {});
+    QVERIFY(!openNew());
+    QCOMPARE(Ui::boxes().size(), 1);
+    QCOMPARE(Ui::boxes().at(0).title, u"提示"_s);
+    QCOMPARE(Ui::boxes().at(0).text, u"发货单编号已经用完,不能再新建发货单"_s);
+    QVERIFY(newOrderItem()->isEnabled());
+    QCOMPARE(m_session->db().count(u"sendw"_s), 1);
+}
+
+void TstSendEdit::changedByAnotherDesk_data()
+{
+    QTest::addColumn<QString>("otherDesk");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("addr");
+    QTest::newRow("void after a ship")
+        << u"UPDATE sendw SET sd_status = '已经发货'"_s << u"cb_4"_s << Shipped << u"甲地址"_s;
+    QTest::newRow("save of the same field")
+        << u"UPDATE sendw SET sd_addr = '别处地址'"_s << u"cb_1"_s << Pending << u"别处地址"_s;
+    QTest::newRow("ship after a ship")
+        << u"UPDATE sendw SET sd_status = '已经发货'"_s << u"cb_7"_s << Shipped << u"甲地址"_s;
+}
+
+void TstSendEdit::changedByAnotherDesk()
+{
+    // Another desk writes the order after this editor read it: nothing of this desk's click
+    // is written, the user is told, and the editor shows the stored order.
+    QFETCH(QString, otherDesk);
+    QFETCH(QString, button);
+    QFETCH(QString, status);
+    QFETCH(QString, addr);
+    addRepair(u"26000001"_s, u"电视"_s);
+    storeOrder(u"00001"_s, Pending, { u"26000001"_s });
+    TestDatabase &db = m_session->db();
+    QVERIFY(db.exec(u"UPDATE sendw SET sd_addr = '甲地址'"_s));
+    w_send_edit *w = openStored(u"00001"_s);
+    QVERIFY(w);
+    QVERIFY(db.exec(otherDesk));
+    w->dw_1->data()->setItem(1, u"sd_addr"_s, u"本处地址"_s);
+    MessageService::instance().answerNext(1);
+    Ui::click(w->findChild<QPushButton *>(button));
+    Ui::settle();
+    QCOMPARE(Ui::boxes().last().title, u"提示"_s);
+    QCOMPARE(Ui::boxes().last().text, u"此单据已被其他用户修改,已重新读取,请核对后再操作"_s);
+    QVERIFY(WindowManager::instance().find<w_send_edit>());
+    QCOMPARE(db.value(u"SELECT sd_status FROM sendw"_s).toString(), status);
+    QCOMPARE(db.value(u"SELECT sd_addr FROM sendw"_s).toString(), addr);
+    QCOMPARE(db.count(u"sendw_detail"_s), 1);
+    QCOMPARE(db.value(u"SELECT rpl_status FROM rplreg"_s).toString(), Pending);
+    QCOMPARE(w->dw_1->data()->getItemString(1, u"sd_addr"_s), addr);
+    QCOMPARE(w->dw_2->data()->getItemString(1, u"rpl_id"_s), u"26000001"_s);
+    QCOMPARE(w->cb_1->isEnabled(), status == Pending);
+    w->close();
+}
+
+void TstSendEdit::noBoxWaitsInTransaction()
+{
+    // The database's error report waits for the user only after the ROLLBACK: meanwhile
+    // another desk writes the row that the failed save had updated.
+    addRepair(u"26000001"_s, u"电视"_s);
+    storeOrder(u"00001"_s, Pending, {});
+    TestDatabase &db = m_session->db();
+    if (TestDatabase::isPostgreSql())
+        QVERIFY(db.exec(u"SET lock_timeout = '2s'"_s));
+    QVERIFY(db.refuse(u"sendw_detail"_s, u"INSERT"_s, u"no_lines"_s));
+    w_send_edit *w = openStored(u"00001"_s);
+    QVERIFY(w);
+    w->dw_1->data()->setItem(1, u"sd_addr"_s, u"本处地址"_s);
+    pickerAnswers(u"26000001"_s);
+    Ui::doubleClickObject(w->dw_2, 1, u"rpl_name"_s);
+    QList<bool> freeWhileShown;
+    MessageService::instance().setObserver([&](const MessageService::Shown &) {
+        freeWhileShown.append(ScopedTransaction::active(sqlca) == nullptr
+                              && db.exec(u"UPDATE sendw SET sd_rmk = '别处' WHERE sd_id = '00001'"_s));
+    });
+    Ui::click(w->cb_1);
+    Ui::settle();
+    MessageService::instance().setObserver({});
+    QCOMPARE(Ui::boxes().size(), 2);
+    QCOMPARE(Ui::boxes().last().text, SaveWarning);
+    QCOMPARE(freeWhileShown, QList<bool>({ true, true }));
+    QCOMPARE(db.value(u"SELECT sd_rmk FROM sendw"_s).toString(), u"别处"_s);
+    QVERIFY(db.value(u"SELECT sd_addr FROM sendw"_s).isNull());
+    w->close();
+}
+
+void TstSendEdit::linesInLineOrder()
+{
+    // Lines stored in another physical order show in line order, and the order saves and
+    // ships as shown.
+    for (int i = 1; i <= 3; ++i)
+        addRepair(u"2600000%1"_s.arg(i), u"品%1"_s.arg(i));
+    storeOrder(u"00001"_s, Pending, {});
+    TestDatabase &db = m_session->db();
+    for (int order : { 3, 1, 2 })
+        QVERIFY(db.exec(u"INSERT INTO sendw_detail (sd_id, sdd_order, rpl_id) VALUES ('00001', ?, ?)"_s,
+                        { order, u"2600000%1"_s.arg(order) }));
+    if (TestDatabase::isPostgreSql())
+        QVERIFY(db.exec(u"UPDATE sendw_detail SET sdd_rmk = 'x' WHERE sdd_order = 1"_s));
+    w_send_edit *w = openStored(u"00001"_s);
+    QVERIFY(w);
+    for (int row = 1; row <= 3; ++row)
+        QCOMPARE(w->dw_2->data()->getItemString(row, u"rpl_id"_s), u"2600000%1"_s.arg(row));
+    Ui::click(w->cb_7);
+    Ui::settle();
+    QVERIFY(Ui::boxes().isEmpty());
+    QCOMPARE(db.value(u"SELECT sd_status FROM sendw"_s).toString(), Shipped);
+    for (int order = 1; order <= 3; ++order)
+        QCOMPARE(line(u"00001"_s, order), u"2600000%1"_s.arg(order));
+}
+
+void TstSendEdit::missingRepairOrderFailsShip()
+{
+    // A stored line whose repair order was removed no longer shows, and still fails the ship.
+    addRepair(u"26000001"_s, u"电视"_s);
+    addRepair(u"26000002"_s, u"音箱"_s);
+    storeOrder(u"00001"_s, Pending, { u"26000001"_s, u"26000002"_s });
+    TestDatabase &db = m_session->db();
+    QVERIFY(db.exec(u"DELETE FROM rplreg WHERE rpl_id = '26000002'"_s));
+    w_send_edit *w = openStored(u"00001"_s);
+    QVERIFY(w);
+    QCOMPARE(w->dw_2->data()->getItemString(1, u"rpl_id"_s), u"26000001"_s);
+    QVERIFY(w->dw_2->data()->item(2, u"rpl_id"_s).isNull());
+    Ui::click(w->cb_7);
+    Ui::settle();
+    QCOMPARE(Ui::boxes().size(), 1);
+    QCOMPARE(Ui::boxes().at(0).text, u"在进行发货业务提交处理时产生错误,\r错误单号列表如下:\r26000002\t\r"_s);
+    QCOMPARE(db.value(u"SELECT sd_status FROM sendw"_s).toString(), Pending);
+    QCOMPARE(db.value(u"SELECT rpl_status FROM rplreg"_s).toString(), Pending);
+}
+
+void TstSendEdit::shipRace()
+{
+    // Two desks ship two orders that share a repair order at the same moment: the other
+    // desk's transaction has moved it and commits while this desk's move waits for the row.
+    // The repair order ships once; this desk's order fails and lists it.
+    if (!TestDatabase::isPostgreSql())
+        QSKIP("SQLite lets one writer at a time; the race needs row locks");
+    addRepair(u"26000001"_s, u"电视"_s);
+    storeOrder(u"00001"_s, Pending, { u"26000001"_s });
+    storeOrder(u"00002"_s, Pending, { u"26000001"_s });
+    w_send_edit *w = openStored(u"00001"_s);
+    QVERIFY(w);
+
+    const QString connectString = m_session->db().connectString();
+    std::promise<bool> moved;
+    std::future<bool> movedFuture = moved.get_future();
+    std::promise<bool> done;
+    std::future<bool> doneFuture = done.get_future();
+    std::thread otherDesk([&] {
+        bool ok = false;
+        {
+            QSqlDatabase conn = QSqlDatabase::addDatabase(u"QODBC"_s, u"other-desk"_s);
+            conn.setDatabaseName(connectString);
+            ok = conn.open() && conn.transaction();
+            QSqlQuery q(conn);
+            ok = ok && q.exec(u"UPDATE rplreg SET rpl_status = '正在返修' WHERE rpl_id = '26000001' "
+                              "AND rpl_status = '等待处理'"_s)
+                && q.exec(u"UPDATE sendw SET sd_status = '已经发货' WHERE sd_id = '00002'"_s);
+            moved.set_value(ok);
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            ok = ok && conn.commit();
+            conn.close();
+        }
+        QSqlDatabase::removeDatabase(u"other-desk"_s);
+        done.set_value(ok);
+    });
+    const bool otherMoved = movedFuture.get();
+    if (otherMoved)
+        Ui::click(w->cb_7);
+    const bool otherCommitted = doneFuture.get();
+    otherDesk.join();
+    QVERIFY(otherMoved);
+    QVERIFY(otherCommitted);
+    Ui::settle();
+    QCOMPARE(Ui::boxes().size(), 1);
+    QCOMPARE(Ui::boxes().at(0).text, u"在进行发货业务提交处理时产生错误,\r错误单号列表如下:\r26000001\t电视\r"_s);
+    TestDatabase &db = m_session->db();
+    QCOMPARE(db.value(u"SELECT sd_status FROM sendw WHERE sd_id = '00001'"_s).toString(), Pending);
+    QCOMPARE(db.value(u"SELECT sd_status FROM sendw WHERE sd_id = '00002'"_s).toString(), Shipped);
+    QCOMPARE(db.value(u"SELECT rpl_status FROM rplreg"_s).toString(), u"正在返修"_s);
 }
 
 QTEST_MAIN(TstSendEdit)

@@ -178,6 +178,17 @@ void Transaction::beginIfManual()
         m_inTransaction = connection().transaction();
 }
 
+bool Transaction::beginTransaction()
+{
+    if (m_inTransaction)
+        return true;
+    QSqlDatabase db = connection();
+    m_inTransaction = db.transaction();
+    if (!m_inTransaction)
+        setError(db.lastError());
+    return m_inTransaction;
+}
+
 void Transaction::setAutoCommit(bool on)
 {
     if (on == m_autoCommit)
@@ -205,6 +216,19 @@ int Transaction::rollback()
     return endTransaction(false);
 }
 
+void Transaction::restoreAfterFailedEnd(QSqlDatabase &db, bool commitFailed)
+{
+    if (commitFailed && db.rollback())
+        return;
+    // The database may have ended the transaction by itself (SQLite rolls back on a full disk
+    // or a trigger's ROLLBACK) while the driver still counts it open and keeps automatic commit
+    // off, so that every later statement would wait for a COMMIT that never comes. A fresh
+    // BEGIN gives the driver's ROLLBACK a transaction to end, which puts it back in step.
+    QSqlQuery begin(db);
+    if (begin.exec(u"BEGIN"_s))
+        db.rollback();
+}
+
 int Transaction::endTransaction(bool commit)
 {
     if (!m_connected) {
@@ -215,14 +239,19 @@ int Transaction::endTransaction(bool commit)
         QSqlDatabase db = connection();
         m_inTransaction = false;
         const bool ok = commit ? db.commit() : db.rollback();
-        // A commit that fails leaves the work undone, and whatever the driver answers to a
-        // rollback, the transaction's work is not final: the engine keeps it pending.
+        // A refused COMMIT may leave the transaction open (a lock) and the driver without
+        // automatic commit: it is rolled back, so that nothing of it stays pending or becomes
+        // final later. Whatever the driver answers to a rollback, the transaction's work is
+        // not final: the engine keeps it pending.
+        const QSqlError error = db.lastError();
+        if (!ok)
+            restoreAfterFailedEnd(db, commit);
         if (commit && ok)
             emit committed();
         else
             emit rolledBack();
         if (!ok) {
-            setError(db.lastError());
+            setError(error);
             beginIfManual();
             return m_sqlCode;
         }

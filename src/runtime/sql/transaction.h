@@ -7,6 +7,7 @@
 
 class QSqlError;
 class QSqlQuery;
+class ScopedTransaction;
 
 // A database connection with the settings and result reporting the application scripts work
 // with: ten connection settings, connect and disconnect, embedded statements whose values are
@@ -14,7 +15,8 @@ class QSqlQuery;
 // -1 failure) with the database's error text.
 //
 // Automatic commit on: every statement commits by itself. Off: statements run inside an open
-// transaction that commit() or rollback() ends (and a new one begins at once).
+// transaction that commit() or rollback() ends (and a new one begins at once). Work whose
+// statements must stand or fall together runs in a ScopedTransaction.
 class Transaction : public QObject
 {
     Q_OBJECT
@@ -58,6 +60,8 @@ public:
     // SELECT … with the values of the first row in *into. 100 when there is no row.
     int selectInto(const QString &sql, const QVariantList &binds, QVariantList *into);
 
+    // A COMMIT that fails is followed by a ROLLBACK, so that no transaction stays open and
+    // automatic commit is back as set: the result is the COMMIT's failure.
     int commit();
     int rollback();
 
@@ -83,8 +87,14 @@ signals:
     void rolledBack();
 
 private:
+    friend class ScopedTransaction;
+    // Opens a transaction unless one is open; false (with the error) when it cannot.
+    bool beginTransaction();
     bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &binds);
     int endTransaction(bool commit);
+    // After a COMMIT or ROLLBACK the driver refused: no transaction left open, automatic
+    // commit back on at the driver.
+    static void restoreAfterFailedEnd(QSqlDatabase &db, bool commitFailed);
     void setError(const QSqlError &error);
     void beginIfManual();
 
@@ -96,4 +106,5 @@ private:
     QString m_sqlErrText;
     QString m_sqlDbCode;
     qint64 m_sqlNRows = 0;
+    ScopedTransaction *m_scope = nullptr;
 };
