@@ -46,12 +46,17 @@ const QStringList SyntaxTexts = {
 const QStringList SyntaxOthers = {
     u"null"_s, u"true"_s, u"[]"_s, u"{}"_s, u"["_s, u"{"_s, u"]"_s, u"}"_s, u","_s, u":"_s, u"\""_s};
 
+const QString &pick(QRandomGenerator &random, const QStringList &pieces)
+{
+    return pieces.at(random.bounded(int(pieces.size())));
+}
+
 QString randomText(QRandomGenerator &random, const QStringList &pieces, int maxPieces)
 {
     QString text;
     const int n = random.bounded(maxPieces + 1);
     for (int i = 0; i < n; ++i)
-        text += pieces.at(random.bounded(int(pieces.size())));
+        text += pick(random, pieces);
     return text;
 }
 
@@ -131,17 +136,24 @@ QString randomExpression(QRandomGenerator &random, int depth)
                                          u"len"_s, u"string"_s, u"number"_s, u"integer"_s, u"date"_s,
                                          u"relativedate"_s, u"daysafter"_s, u"year"_s, u"day"_s,
                                          u"trim"_s, u"upper"_s };
-    const auto pick = [&random](const QStringList &list) { return list.at(random.bounded(int(list.size()))); };
     switch (depth <= 0 ? 0 : random.bounded(5)) {
-    case 0: return pick(leaves);
+    case 0: return pick(random, leaves);
     case 1: return u"("_s + randomExpression(random, depth - 1) + u")"_s;
-    case 2: return randomExpression(random, depth - 1) + pick(operators) + randomExpression(random, depth - 1);
-    case 3: return (random.bounded(2) ? u"not "_s : u"-"_s) + randomExpression(random, depth - 1);
+    case 2: {
+        const QString left = randomExpression(random, depth - 1);
+        const QString op = pick(random, operators);
+        return left + op + randomExpression(random, depth - 1);
+    }
+    case 3: {
+        const QString prefix = random.bounded(2) ? u"not "_s : u"-"_s;
+        return prefix + randomExpression(random, depth - 1);
+    }
     default: {
+        const QString function = pick(random, functions);
         QStringList arguments;
         for (int n = random.bounded(1, 4); n > 0; --n)
             arguments.append(randomExpression(random, depth - 1));
-        return pick(functions) + u"("_s + arguments.join(u", "_s) + u")"_s;
+        return function + u"("_s + arguments.join(u", "_s) + u")"_s;
     }
     }
 }
@@ -194,7 +206,7 @@ void TestRandomInput::expressions()
         // Half are well formed, some of them then broken; the rest are any run of pieces.
         QString text = i % 2 ? randomExpression(random, 4) : randomText(random, ExpressionPieces, 12);
         if (i % 4 == 1)
-            text = mutate(random, text, ExpressionPieces.at(random.bounded(int(ExpressionPieces.size()))));
+            text = mutate(random, text, pick(random, ExpressionPieces));
         QString error;
         const auto e = Expression::parse(text, resolve, &error);
         if (!e) {
@@ -218,12 +230,11 @@ void TestRandomInput::syntaxTexts()
         for (int n = random.bounded(1, 4); n > 0; --n) {
             static const QRegularExpression number(uR"(-?\d+(\.\d+)?)"_s);
             static const QRegularExpression string(uR"("[^"]*")"_s);
-            const auto pick = [&random](const QStringList &list) { return list.at(random.bounded(int(list.size()))); };
             switch (random.bounded(4)) {
             case 0:
-            case 1: text = replaceValue(random, text, number, pick(SyntaxNumbers)); break;
-            case 2: text = replaceValue(random, text, string, pick(SyntaxTexts)); break;
-            default: text = mutate(random, text, pick(SyntaxOthers + SyntaxNumbers + SyntaxTexts)); break;
+            case 1: text = replaceValue(random, text, number, pick(random, SyntaxNumbers)); break;
+            case 2: text = replaceValue(random, text, string, pick(random, SyntaxTexts)); break;
+            default: text = mutate(random, text, pick(random, SyntaxOthers + SyntaxNumbers + SyntaxTexts)); break;
             }
         }
         Definition def;
