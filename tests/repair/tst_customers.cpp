@@ -83,7 +83,7 @@ private slots:
 
 private:
     w_cust_list *openList();
-    void nextEditor(const std::function<void(w_cust_edit *)> &body)
+    void nextEditor(const std::function<void(QPointer<w_cust_edit>)> &body)
     {
         WindowManager::instance().driveNextResponse(Ui::driver<w_cust_edit>(body, &m_editorRan));
     }
@@ -144,7 +144,7 @@ void TstCustomers::listReadsFiltersAndSorts()
 
     // Rows stored elsewhere show at the next activation, still with 20 blank rows, never 40.
     seed();
-    nextEditor([](w_cust_edit *editor) { Ui::click(editor->cb_2); });
+    nextEditor([](QPointer<w_cust_edit> editor) { Ui::click(editor->cb_2); });
     Ui::click(list->cb_1);
     QVERIFY(m_editorRan);
     Ui::settle();
@@ -169,7 +169,7 @@ void TstCustomers::listReadsFiltersAndSorts()
 
     // A new supplier saved while the filter shows sales customers does not show until the
     // filter changes.
-    nextEditor([](w_cust_edit *editor) {
+    nextEditor([](QPointer<w_cust_edit> editor) {
         Ui::typeInto(editor->dw_1, u"cust_id"_s, u"C00"_s);
         Ui::typeInto(editor->dw_1, u"cust_name"_s, u"丁公司"_s);
         Ui::click(editor->cb_1);
@@ -193,7 +193,7 @@ void TstCustomers::newCustomer()
 {
     w_cust_list *list = openList();
     QVERIFY(list);
-    nextEditor([](w_cust_edit *editor) {
+    nextEditor([](QPointer<w_cust_edit> editor) {
         QCOMPARE(editor->windowTitle(), u"新增客户资料"_s);
         const dw::DataStore *ds = editor->dw_1->data();
         QCOMPARE(ds->rowCount(), 1);
@@ -205,7 +205,7 @@ void TstCustomers::newCustomer()
         Ui::typeInto(editor->dw_1, u"cust_addr"_s, u"深圳市"_s);
         Ui::grab(editor, u"cust_edit"_s);
         Ui::click(editor->cb_1);
-        QVERIFY(editor->isClosing());
+        QVERIFY(!editor);
     });
     Ui::click(list->cb_1);
     QVERIFY(m_editorRan);
@@ -220,7 +220,7 @@ void TstCustomers::newCustomer()
     QCOMPARE(codes(list->dw_1), withBlanks({ u" N1 "_s }));
 
     // Quitting after typing stores nothing.
-    nextEditor([](w_cust_edit *editor) {
+    nextEditor([](QPointer<w_cust_edit> editor) {
         Ui::typeInto(editor->dw_1, u"cust_id"_s, u"N2"_s);
         Ui::typeInto(editor->dw_1, u"cust_name"_s, u"不存"_s);
         Ui::click(editor->cb_2);
@@ -252,13 +252,13 @@ void TstCustomers::saveRefusals()
     w_cust_list *list = openList();
     QVERIFY(list);
     bool stayedOpen = false;
-    nextEditor([&](w_cust_edit *editor) {
+    nextEditor([&](QPointer<w_cust_edit> editor) {
         if (!code.isNull())
             Ui::typeInto(editor->dw_1, u"cust_id"_s, code);
         if (!name.isNull())
             Ui::typeInto(editor->dw_1, u"cust_name"_s, name);
         Ui::click(editor->cb_1);
-        stayedOpen = !editor->isClosing();
+        stayedOpen = !editor.isNull();
     });
     Ui::click(list->cb_1);
     QVERIFY(m_editorRan);
@@ -290,7 +290,7 @@ void TstCustomers::duplicateRefused()
     seed();
     w_cust_list *list = openList();
     QVERIFY(list);
-    nextEditor([&](w_cust_edit *editor) {
+    nextEditor([&](QPointer<w_cust_edit> editor) {
         Ui::typeInto(editor->dw_1, u"cust_id"_s, code);
         Ui::typeInto(editor->dw_1, u"cust_name"_s, name);
         Ui::click(editor->cb_1);
@@ -298,14 +298,14 @@ void TstCustomers::duplicateRefused()
         QCOMPARE(Ui::boxes().first().title, u"警告"_s);
         QCOMPARE(Ui::boxes().first().text,
                  u"在保存客户资料时产生错误,保存失败\r\n错误原因:相关客户编码或名称已经存在"_s);
-        QVERIFY(!editor->isClosing());
+        QVERIFY(editor);
         QCOMPARE(m_session->db().count(u"customer"_s), 3);
         // The typed values stay; corrected, the same form saves.
         QCOMPARE(editor->dw_1->data()->getItemString(1, u"cust_name"_s), name);
         Ui::typeInto(editor->dw_1, u"cust_id"_s, u"C10"_s);
         Ui::typeInto(editor->dw_1, u"cust_name"_s, u"新名字"_s);
         Ui::click(editor->cb_1);
-        QVERIFY(editor->isClosing());
+        QVERIFY(!editor);
     });
     Ui::click(list->cb_1);
     QVERIFY(m_editorRan);
@@ -322,7 +322,7 @@ void TstCustomers::editExisting()
     TestDatabase &db = m_session->db();
 
     // A double-click on a row opens that customer; code and name are locked.
-    nextEditor([](w_cust_edit *editor) {
+    nextEditor([](QPointer<w_cust_edit> editor) {
         QCOMPARE(editor->windowTitle(), u"修改客户资料"_s);
         dw::DataStore *ds = editor->dw_1->data();
         QCOMPARE(ds->rowCount(), 1);
@@ -334,7 +334,7 @@ void TstCustomers::editExisting()
         QVERIFY(editor->dw_1->getColumn() != ds->columnNumber(u"cust_name"_s));
         Ui::typeInto(editor->dw_1, u"cust_tele"_s, u"123456"_s);
         Ui::click(editor->cb_1);
-        QVERIFY(editor->isClosing());
+        QVERIFY(!editor);
     });
     Ui::doubleClickObject(list->dw_1, rowOf(list->dw_1, u"C02"_s), u"cust_name"_s);
     QVERIFY(m_editorRan);
@@ -343,10 +343,10 @@ void TstCustomers::editExisting()
     QCOMPARE(db.value(u"SELECT cust_name FROM customer WHERE cust_id = 'C02'"_s).toString(), u"乙公司"_s);
 
     // The edit button on a row; saving without a change closes the editor.
-    nextEditor([](w_cust_edit *editor) {
+    nextEditor([](QPointer<w_cust_edit> editor) {
         QCOMPARE(editor->dw_1->data()->getItemString(1, u"cust_id"_s), u"C01"_s);
         Ui::click(editor->cb_1);
-        QVERIFY(editor->isClosing());
+        QVERIFY(!editor);
     });
     Ui::settle();
     Ui::clickObject(list->dw_1, rowOf(list->dw_1, u"C01"_s), u"cust_tele"_s);

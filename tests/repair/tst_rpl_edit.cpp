@@ -593,7 +593,7 @@ void TstRplEdit::pickCustomer()
 
     // Closed without a choice, the picker changes nothing.
     bool ran = false;
-    WindowManager::instance().driveNextResponse(Ui::driver<w_select_cust>([](w_select_cust *picker) {
+    WindowManager::instance().driveNextResponse(Ui::driver<w_select_cust>([](QPointer<w_select_cust> picker) {
         QCOMPARE(picker->windowTitle(), u"销售客户列表--双击有效行选择客户"_s);
         const dw::DataStore *ds = picker->dw_1->data();
         QCOMPARE(ds->rowCount(), 12);
@@ -610,19 +610,19 @@ void TstRplEdit::pickCustomer()
     QVERIFY(editor->dw_1->data()->item(1, u"cust_name"_s).isNull());
 
     // A header and a blank row do nothing; any column of a customer's row picks it.
-    WindowManager::instance().driveNextResponse(Ui::driver<w_select_cust>([](w_select_cust *picker) {
+    WindowManager::instance().driveNextResponse(Ui::driver<w_select_cust>([](QPointer<w_select_cust> picker) {
         const dw::DataStore *ds = picker->dw_1->data();
         Ui::doubleClickObject(picker->dw_1, 0, u"cust_name_t"_s);
-        QVERIFY(!picker->isClosing());
+        QVERIFY(picker);
         Ui::doubleClickObject(picker->dw_1, ds->rowCount(), u"cust_id"_s);
-        QVERIFY(!picker->isClosing());
+        QVERIFY(picker);
         int row = 0;
         for (int r = 1; r <= ds->rowCount(); ++r)
             if (ds->getItemString(r, u"cust_id"_s) == u"S01"_s)
                 row = r;
         QVERIFY(row > 0);
         Ui::doubleClickObject(picker->dw_1, row, u"cust_addr"_s);
-        QVERIFY(picker->isClosing());
+        QVERIFY(!picker);
     }, &ran));
     Ui::click(editor->cb_5);
     Ui::settle();

@@ -142,7 +142,7 @@ w_send_edit *TstSendEdit::openNew()
 
 w_send_edit *TstSendEdit::openStored(const QString &sdId)
 {
-    w_send_edit *w = WindowManager::instance().open<w_send_edit>(sdId);
+    QPointer<w_send_edit> w = WindowManager::instance().open<w_send_edit>(sdId);
     Ui::settle();
     return w;
 }
@@ -175,7 +175,7 @@ QString TstSendEdit::line(const QString &sdId, int order)
 
 w_send_edit *TstSendEdit::openNewWith(const QStringList &rplIds)
 {
-    w_send_edit *w = openNew();
+    QPointer<w_send_edit> w = openNew();
     if (!w)
         return nullptr;
     dw::DataStore *header = w->dw_1->data();
@@ -209,7 +209,7 @@ void TstSendEdit::numbering()
     QCOMPARE(w_send_edit::wf_new_sd_id(), expected);
     // Opening and leaving a new order takes no number.
     for (int i = 0; i < 2; ++i) {
-        w_send_edit *w = openNew();
+        QPointer<w_send_edit> w = openNew();
         QVERIFY(w);
         QCOMPARE(w->dw_1->data()->getItemString(1, u"sd_id"_s), expected);
         Ui::click(w->cb_2);
@@ -222,7 +222,7 @@ void TstSendEdit::newOrderFromMenu()
 {
     MenuItem *item = newOrderItem();
     QVERIFY(item && item->isEnabled());
-    w_send_edit *w = openNew();
+    QPointer<w_send_edit> w = openNew();
     QVERIFY(w);
     QVERIFY(!item->isEnabled());
     QCOMPARE(w->windowTitle(), u"新建发货单"_s);
@@ -260,7 +260,7 @@ void TstSendEdit::storedOrder()
     storeOrder(u"00003"_s, Pending, { u"26000001"_s, u"26000002"_s, u"26000003"_s });
     // The menu item is enabled again by the close, also when the editor came from a list.
     newOrderItem()->setEnabled(false);
-    w_send_edit *w = openStored(u"00003"_s);
+    QPointer<w_send_edit> w = openStored(u"00003"_s);
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), u"编辑发货单"_s);
     dw::DataStore *lines = w->dw_2->data();
@@ -291,7 +291,7 @@ void TstSendEdit::shippedOrderIsReadOnly()
 {
     addRepair(u"26000001"_s, u"电视"_s, u"正在返修"_s);
     storeOrder(u"00004"_s, Shipped, { u"26000001"_s });
-    w_send_edit *w = openStored(u"00004"_s);
+    QPointer<w_send_edit> w = openStored(u"00004"_s);
     QVERIFY(w);
     QVERIFY(!w->dw_1->isEnabled());
     QVERIFY(!w->cb_1->isEnabled() && !w->cb_4->isEnabled() && !w->cb_7->isEnabled());
@@ -322,7 +322,7 @@ void TstSendEdit::fullOrderGetsNoBlankLines()
         addRepair(ids.last(), u"件%1"_s.arg(i));
     }
     storeOrder(u"00001"_s, Pending, ids);
-    w_send_edit *w = openStored(u"00001"_s);
+    QPointer<w_send_edit> w = openStored(u"00001"_s);
     QVERIFY(w);
     QCOMPARE(w->dw_2->data()->rowCount(), 21);
     QCOMPARE(w->dw_2->data()->getItemString(21, u"rpl_id"_s), ids.last());
@@ -331,7 +331,7 @@ void TstSendEdit::fullOrderGetsNoBlankLines()
 
 void TstSendEdit::consigneeFillIn()
 {
-    w_send_edit *w = openNew();
+    QPointer<w_send_edit> w = openNew();
     QVERIFY(w);
     dw::DataStore *header = w->dw_1->data();
     Ui::typeInto(w->dw_1, u"sd_addr"_s, u"我写的"_s);
@@ -372,7 +372,7 @@ void TstSendEdit::pickClearAndSave()
     addRepair(u"26000002"_s, u"音箱"_s);
     addRepair(u"26000003"_s, u"电脑"_s);
     storeOrder(u"00001"_s, Pending, { u"26000001"_s, u"26000002"_s });
-    w_send_edit *w = openStored(u"00001"_s);
+    QPointer<w_send_edit> w = openStored(u"00001"_s);
     QVERIFY(w);
     dw::DataStore *lines = w->dw_2->data();
 
@@ -435,14 +435,14 @@ void TstSendEdit::pickClearAndSave()
 
 void TstSendEdit::saveRefusals()
 {
-    w_send_edit *w = openNew();
+    QPointer<w_send_edit> w = openNew();
     QVERIFY(w);
     Ui::click(w->cb_1);
     QCOMPARE(Ui::boxes().size(), 1);
     QCOMPARE(Ui::boxes().at(0).title, u"提示"_s);
     QCOMPARE(Ui::boxes().at(0).text, u"请填写收货单位"_s);
     QCOMPARE(w->dw_2->data()->rowCount(), 20);
-    QVERIFY(!w->isClosing());
+    QVERIFY(w);
     QCOMPARE(m_session->db().count(u"sendw"_s), 0);
     w->close();
 }
@@ -451,7 +451,7 @@ void TstSendEdit::failedSaveRollsBack()
 {
     addRepair(u"26000001"_s, u"电视"_s);
     QVERIFY(m_session->db().refuse(u"sendw_detail"_s, u"INSERT"_s, u"no_lines"_s));
-    w_send_edit *w = openNew();
+    QPointer<w_send_edit> w = openNew();
     QVERIFY(w);
     w->dw_1->data()->setItem(1, u"sd_name"_s, u"甲供货商"_s);
     pickerAnswers(u"26000001"_s);
@@ -461,7 +461,7 @@ void TstSendEdit::failedSaveRollsBack()
     QVERIFY(!Ui::boxes().isEmpty());
     QCOMPARE(Ui::boxes().last().title, u"警告"_s);
     QCOMPARE(Ui::boxes().last().text, SaveWarning);
-    QVERIFY(!w->isClosing());
+    QVERIFY(w);
     QVERIFY(sqlca.autoCommit());
     QCOMPARE(m_session->db().count(u"sendw"_s), 0);
     QCOMPARE(w->dw_2->data()->rowCount(), 1);
@@ -484,7 +484,7 @@ void TstSendEdit::voidOrder()
     addRepair(u"26000001"_s, u"电视"_s);
     storeOrder(u"00001"_s, Pending, {});
     storeOrder(u"00002"_s, Pending, { u"26000001"_s });
-    w_send_edit *w = openStored(u"00002"_s);
+    QPointer<w_send_edit> w = openStored(u"00002"_s);
     QVERIFY(w);
     MessageService::instance().answerNext(answer);
     Ui::click(w->cb_4);
@@ -507,7 +507,7 @@ void TstSendEdit::voidOrder()
     w = openNew();
     QVERIFY(w);
     Ui::click(w->cb_4); // the default answer is No
-    QVERIFY(!w->isClosing());
+    QVERIFY(w);
     MessageService::instance().answerNext(1);
     Ui::click(w->cb_4);
     Ui::settle();
@@ -520,14 +520,14 @@ void TstSendEdit::voidFails()
     addRepair(u"26000001"_s, u"电视"_s);
     storeOrder(u"00001"_s, Pending, { u"26000001"_s });
     QVERIFY(m_session->db().refuse(u"sendw_detail"_s, u"DELETE"_s, u"keep_lines"_s));
-    w_send_edit *w = openStored(u"00001"_s);
+    QPointer<w_send_edit> w = openStored(u"00001"_s);
     QVERIFY(w);
     MessageService::instance().answerNext(1);
     Ui::click(w->cb_4);
     Ui::settle();
     QCOMPARE(Ui::boxes().last().title, u"警告"_s);
     QCOMPARE(Ui::boxes().last().text, u"删除失败,请与开发商联系"_s);
-    QVERIFY(!w->isClosing());
+    QVERIFY(w);
     QVERIFY(sqlca.autoCommit());
     // Header and lines go together or not at all.
     QCOMPARE(m_session->db().count(u"sendw"_s), 1);
@@ -538,7 +538,7 @@ void TstSendEdit::voidFails()
 void TstSendEdit::voidWithoutStatusAsks()
 {
     storeOrder(u"00001"_s, QString(), {});
-    w_send_edit *w = openStored(u"00001"_s);
+    QPointer<w_send_edit> w = openStored(u"00001"_s);
     QVERIFY(w);
     MessageService::instance().answerNext(1);
     Ui::click(w->cb_4);
@@ -591,7 +591,7 @@ void TstSendEdit::shipTransactionFails()
     } else {
         QVERIFY(db.refuse(table, verb, u"refused"_s));
     }
-    w_send_edit *w = stored ? openStored(u"00001"_s) : openNew();
+    QPointer<w_send_edit> w = stored ? openStored(u"00001"_s) : openNew();
     QVERIFY(w);
     if (!stored) {
         dw::DataStore *header = w->dw_1->data();
@@ -623,7 +623,7 @@ void TstSendEdit::shipSucceeds()
     addRepair(u"26000003"_s, u"电脑"_s);
     const QDate created(2026, 2, 3);
     storeOrder(u"00001"_s, Pending, { u"26000001"_s, u"26000002"_s, u"26000003"_s }, created);
-    w_send_edit *w = openStored(u"00001"_s);
+    QPointer<w_send_edit> w = openStored(u"00001"_s);
     QVERIFY(w);
     Ui::click(w->cb_7);
     Ui::settle();
@@ -640,7 +640,7 @@ void TstSendEdit::shipSucceeds()
 void TstSendEdit::shipRefusals()
 {
     addRepair(u"26000001"_s, u"电视"_s);
-    w_send_edit *w = openNew();
+    QPointer<w_send_edit> w = openNew();
     QVERIFY(w);
     dw::DataStore *header = w->dw_1->data();
     const QString notice = u"发货作业提交必须填写承运商,经办人和返修品明细"_s;
@@ -666,7 +666,7 @@ void TstSendEdit::shipRefusals()
     Ui::click(w->cb_7);
     QCOMPARE(Ui::lastBoxText(), u"请填写收货单位"_s);
     QCOMPARE(w->dw_2->data()->rowCount(), 20);
-    QVERIFY(!w->isClosing());
+    QVERIFY(w);
     QCOMPARE(m_session->db().count(u"sendw"_s), 0);
     w->close();
 }
@@ -675,7 +675,7 @@ void TstSendEdit::shipRollsBackAndLists()
 {
     addRepair(u"26000001"_s, u"电视"_s);
     addRepair(u"26000002"_s, u"音箱"_s, u"等待结单"_s);
-    w_send_edit *w = openNew();
+    QPointer<w_send_edit> w = openNew();
     QVERIFY(w);
     dw::DataStore *header = w->dw_1->data();
     header->setItem(1, u"sd_name"_s, u"甲供货商"_s);
@@ -725,7 +725,7 @@ void TstSendEdit::commitRefused()
     addRepair(u"26000001"_s, u"电视"_s);
     TestDatabase &db = m_session->db();
     QVERIFY(db.refuseAtCommit(table, table == u"sendw"_s ? u"INSERT"_s : u"UPDATE"_s, u"at_commit"_s));
-    w_send_edit *w = openNewWith({ u"26000001"_s });
+    QPointer<w_send_edit> w = openNewWith({ u"26000001"_s });
     QVERIFY(w);
     Ui::click(w->findChild<QPushButton *>(button));
     Ui::settle();
@@ -754,7 +754,7 @@ void TstSendEdit::failedHeaderWritesNoLine()
         QVERIFY(db.refuse(u"sendw"_s, u"INSERT"_s, u"no_header"_s));
     else
         QVERIFY(db.refuseAndRollBack(u"sendw"_s, u"INSERT"_s, u"no_header"_s));
-    w_send_edit *w = openNewWith({ u"26000001"_s });
+    QPointer<w_send_edit> w = openNewWith({ u"26000001"_s });
     QVERIFY(w);
     Ui::click(w->cb_1);
     Ui::settle();
@@ -785,7 +785,7 @@ void TstSendEdit::numberTakenMeanwhile()
     addRepair(u"26000001"_s, u"电视"_s);
     addRepair(u"26000002"_s, u"音箱"_s);
     TestDatabase &db = m_session->db();
-    w_send_edit *w = openNewWith({ u"26000001"_s });
+    QPointer<w_send_edit> w = openNewWith({ u"26000001"_s });
     QVERIFY(w);
     QCOMPARE(w->dw_1->data()->getItemString(1, u"sd_id"_s), u"00001"_s);
     if (byLines)
@@ -839,7 +839,7 @@ void TstSendEdit::changedByAnotherDesk()
     storeOrder(u"00001"_s, Pending, { u"26000001"_s });
     TestDatabase &db = m_session->db();
     QVERIFY(db.exec(u"UPDATE sendw SET sd_addr = '甲地址'"_s));
-    w_send_edit *w = openStored(u"00001"_s);
+    QPointer<w_send_edit> w = openStored(u"00001"_s);
     QVERIFY(w);
     QVERIFY(db.exec(otherDesk));
     w->dw_1->data()->setItem(1, u"sd_addr"_s, u"本处地址"_s);
@@ -869,7 +869,7 @@ void TstSendEdit::noBoxWaitsInTransaction()
     if (TestDatabase::isPostgreSql())
         QVERIFY(db.exec(u"SET lock_timeout = '2s'"_s));
     QVERIFY(db.refuse(u"sendw_detail"_s, u"INSERT"_s, u"no_lines"_s));
-    w_send_edit *w = openStored(u"00001"_s);
+    QPointer<w_send_edit> w = openStored(u"00001"_s);
     QVERIFY(w);
     w->dw_1->data()->setItem(1, u"sd_addr"_s, u"本处地址"_s);
     pickerAnswers(u"26000001"_s);
@@ -903,7 +903,7 @@ void TstSendEdit::linesInLineOrder()
                         { order, u"2600000%1"_s.arg(order) }));
     if (TestDatabase::isPostgreSql())
         QVERIFY(db.exec(u"UPDATE sendw_detail SET sdd_rmk = 'x' WHERE sdd_order = 1"_s));
-    w_send_edit *w = openStored(u"00001"_s);
+    QPointer<w_send_edit> w = openStored(u"00001"_s);
     QVERIFY(w);
     for (int row = 1; row <= 3; ++row)
         QCOMPARE(w->dw_2->data()->getItemString(row, u"rpl_id"_s), u"2600000%1"_s.arg(row));
@@ -923,7 +923,7 @@ void TstSendEdit::missingRepairOrderFailsShip()
     storeOrder(u"00001"_s, Pending, { u"26000001"_s, u"26000002"_s });
     TestDatabase &db = m_session->db();
     QVERIFY(db.exec(u"DELETE FROM rplreg WHERE rpl_id = '26000002'"_s));
-    w_send_edit *w = openStored(u"00001"_s);
+    QPointer<w_send_edit> w = openStored(u"00001"_s);
     QVERIFY(w);
     QCOMPARE(w->dw_2->data()->getItemString(1, u"rpl_id"_s), u"26000001"_s);
     QVERIFY(w->dw_2->data()->item(2, u"rpl_id"_s).isNull());
@@ -945,7 +945,7 @@ void TstSendEdit::shipRace()
     addRepair(u"26000001"_s, u"电视"_s);
     storeOrder(u"00001"_s, Pending, { u"26000001"_s });
     storeOrder(u"00002"_s, Pending, { u"26000001"_s });
-    w_send_edit *w = openStored(u"00001"_s);
+    QPointer<w_send_edit> w = openStored(u"00001"_s);
     QVERIFY(w);
 
     const QString connectString = m_session->db().connectString();
