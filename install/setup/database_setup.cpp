@@ -2,6 +2,7 @@
 
 #include "common/password.h"
 #include "runtime/io/gbk.h"
+#include "runtime/sql/transaction.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -84,9 +85,10 @@ QString postgresConnectString(const QString &host, int port, const QString &user
                               const QString &password, const QString &database)
 {
     QString s = u"DRIVER=%1;Servername=%2;Port=%3;Database=%4;UID=%5"_s.arg(
-        QString::fromUtf8(QURDEX_PG_ODBC_DRIVER), host, QString::number(port), database, user);
+        QString::fromUtf8(QURDEX_PG_ODBC_DRIVER), Transaction::connectValue(host),
+        QString::number(port), Transaction::connectValue(database), Transaction::connectValue(user));
     if (!password.isEmpty())
-        s += u";PWD={%1}"_s.arg(password);
+        s += u";PWD="_s + Transaction::connectValue(password);
     return s;
 }
 

@@ -54,9 +54,12 @@ int n_connectservice::of_getconnectioninfo(QString &as_dbms, QString &as_databas
     if (settings.contains(section, u"DBParm"_s)) {
         as_dbparm = get(u"DBParm"_s, {});
     } else {
-        QString password = dataSourcePassword;
-        password.replace(u"'"_s, u"''"_s);
-        as_dbparm = u"ConnectString='DSN="_s + gc_exename + u";UID=dba;PWD="_s + password + u"'"_s;
+        // The password is an attribute value of the connection string (quoted as ODBC does
+        // when it holds ';' or braces) inside DBParm's quotes (where a quote is doubled).
+        QString connectString = u"DSN="_s + gc_exename + u";UID=dba;PWD="_s
+            + Transaction::connectValue(dataSourcePassword);
+        connectString.replace(u"'"_s, u"''"_s);
+        as_dbparm = u"ConnectString='"_s + connectString + u"'"_s;
     }
     as_lock = get(u"Lock"_s, {});
     as_autocommit = get(u"AutoCommit"_s, u"true"_s);
