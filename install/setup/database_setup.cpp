@@ -156,6 +156,67 @@ bool createPostgresDatabase(const QString &maintenanceConnectString, const QStri
                             error);
 }
 
+namespace {
+
+bool execBound(QSqlQuery &q, const QString &sql, const QVariantList &binds, QString *error)
+{
+    q.prepare(sql);
+    for (const QVariant &v : binds)
+        q.addBindValue(v);
+    if (q.exec())
+        return true;
+    if (error)
+        *error = errorText(q.lastError()) + u"\n"_s + sql;
+    return false;
+}
+
+// Runs a statement that names a role: the server puts the name and the password into it with
+// its own quoting (format's %I and %L), since such statements take no bound values.
+bool execFormatted(QSqlDatabase db, const QString &format, const QVariantList &values,
+                   QString *error)
+{
+    QSqlQuery built(db);
+    QString placeholders;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        placeholders += u", CAST(? AS text)"_s;
+    if (!execBound(built, u"SELECT format('%1'%2)"_s.arg(format, placeholders), values, error))
+        return false;
+    if (!built.next()) {
+        if (error)
+            *error = u"the server did not build the statement"_s;
+        return false;
+    }
+    // The statement built may hold a password: a failure reports the server's text only.
+    QSqlQuery run(db);
+    if (run.exec(built.value(0).toString()))
+        return true;
+    if (error)
+        *error = errorText(run.lastError());
+    return false;
+}
+
+} // namespace
+
+bool grantProgramRole(QSqlDatabase db, const QString &role, const QString &password,
+                      bool *created, QString *error)
+{
+    QSqlQuery found(db);
+    if (!execBound(found, u"SELECT 1 FROM pg_roles WHERE rolname = ?"_s, { role }, error))
+        return false;
+    const bool exists = found.next();
+    if (created)
+        *created = !exists;
+    // The program reads and writes these tables; the settings row is only read and updated.
+    const QString tables = u"userinfo, customer, rplreg, sendw, sendw_detail"_s;
+    return execFormatted(db, exists ? u"ALTER ROLE %I LOGIN PASSWORD %L"_s
+                                    : u"CREATE ROLE %I LOGIN PASSWORD %L"_s,
+                         { role, password }, error)
+        && execFormatted(db, u"REVOKE ALL ON %1, system_status FROM %I"_s.arg(tables), { role }, error)
+        && execFormatted(db, u"GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %I"_s.arg(tables),
+                         { role }, error)
+        && execFormatted(db, u"GRANT SELECT, UPDATE ON system_status TO %I"_s, { role }, error);
+}
+
 bool dropPostgresDatabase(const QString &maintenanceConnectString, const QString &name,
                           QString *error)
 {

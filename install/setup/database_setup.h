@@ -31,6 +31,13 @@ bool insertUser(QSqlDatabase db, const QString &name, const QVariant &storedPass
 // string to its maintenance database. A name is taken only if it is a plain identifier.
 bool createPostgresDatabase(const QString &maintenanceConnectString, const QString &name,
                             QString *error);
+// Makes `role` the PostgreSQL login role the program connects as, on db (open, in the new
+// database): creates it, or when it exists already gives it LOGIN, with `password` either way,
+// and gives it exactly the rights on the program's tables that the program uses. *created tells
+// which of the two it was.
+bool grantProgramRole(QSqlDatabase db, const QString &role, const QString &password,
+                      bool *created, QString *error);
+
 bool dropPostgresDatabase(const QString &maintenanceConnectString, const QString &name,
                           QString *error);
 
