@@ -3,6 +3,7 @@
 #include "database_setup.h"
 #include "repair/w_cust_edit.h"
 #include "repair/w_cust_list.h"
+#include "runtime/sql/transaction.h"
 #include "runtime/ui/datawindow_control.h"
 #include "shell/qurdex.h"
 #include "shell/w_main_window.h"
@@ -40,6 +41,7 @@ private slots:
     void interruptedSetup();
     void startScriptKeepsSecretsPrivate();
     void postgresqlRecipe();
+    void serverPasswordAndFailedSetUp();
 
 private:
     static QString setupTool() { return qEnvironmentVariable("QURDEX_SETUP"); }
@@ -198,8 +200,9 @@ void TstSetup::postgresqlRecipe()
     const int port = qEnvironmentVariableIntValue("QURDEX_PG_PORT");
     const QString database = u"recipe_%1"_s.arg(QCoreApplication::applicationPid());
     const QString role = u"recipe_user_%1"_s.arg(QCoreApplication::applicationPid());
-    // Characters that end or open a value of a connection string, and a quote of DBParm.
-    const QString rolePassword = u"p;w}x{'q"_s;
+    // Characters that end or open a value of a connection string, a quote of DBParm, and
+    // characters that the client library's preparation keeps (密) and folds (Ａ to A).
+    const QString rolePassword = u"p;w}x{'q密Ａ"_s;
     const QString admin = DatabaseSetup::postgresConnectString(u"127.0.0.1"_s, port, u"qurdex"_s,
                                                                {}, u"postgres"_s);
 
@@ -210,7 +213,7 @@ void TstSetup::postgresqlRecipe()
         QFile templ(source(u"install/qurdex.ini"_s));
         QVERIFY(templ.open(QIODevice::ReadOnly));
         QString text = QString::fromUtf8(templ.readAll());
-        QString connectString = u"DSN=qurdex;UID=%1;PWD={p;w}}x{'q}"_s.arg(role);
+        QString connectString = u"DSN=qurdex;UID=%1;PWD=%2"_s.arg(role, Transaction::connectValue(rolePassword));
         connectString.replace(u"'"_s, u"''"_s);
         text.replace(u"; DBParm=ConnectString='DSN=qurdex;UID=dba;PWD=<DataSourcePassword>'"_s,
                      u"DBParm=\"ConnectString='%1'\""_s.arg(connectString));
@@ -237,7 +240,7 @@ void TstSetup::postgresqlRecipe()
     });
     QVERIFY2(code == 0, qPrintable(output));
     QVERIFY2(output.contains(u"Created the login role "_s + role), qPrintable(output));
-    QVERIFY(!output.contains(u"p;w}x"_s));
+    QVERIFY(!output.contains(rolePassword));
     // Step 2: the data source, as the README shows it.
     {
         QFile odbc(QDir(home).filePath(u"odbc.ini"_s));
@@ -307,6 +310,104 @@ void TstSetup::postgresqlRecipe()
     QCOMPARE(sqlca.execute(u"CREATE TABLE extra (a INTEGER)"_s), -1);
     QCOMPARE(sqlca.execute(u"DELETE FROM system_status"_s), -1);
     Ui::closeAllWindows();
+
+    // The login id and password settings reach the server quoted the same way.
+    Transaction other;
+    other.dbms = u"ODBC"_s;
+    other.dbParm = u"ConnectString='DSN=qurdex'"_s;
+    other.logId = role;
+    other.logPass = rolePassword;
+    QCOMPARE(other.connect(), 0);
+    other.logPass = u"wrong;"_s;
+    QCOMPARE(other.disconnect(), 0);
+    QCOMPARE(other.connect(), -1);
+}
+
+void TstSetup::serverPasswordAndFailedSetUp()
+{
+    if (!TestDatabase::isPostgreSql())
+        QSKIP("the shared database's set-up");
+    const int port = qEnvironmentVariableIntValue("QURDEX_PG_PORT");
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QString adminRole = u"setup_admin_"_s + pid;
+    const QString database = u"failed_"_s + pid;
+    const QString admin = DatabaseSetup::postgresConnectString(u"127.0.0.1"_s, port, u"qurdex"_s,
+                                                               {}, u"postgres"_s);
+    auto onAdmin = [&](const QString &sql) {
+        bool ok = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QODBC"_s, u"admin"_s);
+            db.setDatabaseName(admin);
+            ok = db.open() && QSqlQuery(db).exec(sql);
+        }
+        QSqlDatabase::removeDatabase(u"admin"_s);
+        return ok;
+    };
+    // A server user who may create databases and roles, and must give its password.
+    QVERIFY(onAdmin(u"CREATE ROLE %1 LOGIN CREATEDB CREATEROLE PASSWORD 'adm;pw' IN ROLE qurdex_password"_s.arg(adminRole)));
+    auto dropAll = qScopeGuard([&] {
+        QString ignored;
+        DatabaseSetup::dropPostgresDatabase(admin, database, &ignored);
+        onAdmin(u"DROP ROLE IF EXISTS "_s + adminRole);
+    });
+
+    QTemporaryDir dir;
+    // A login role the server refuses to make: the set-up fails as a whole.
+    QFile ini(dir.filePath(u"qurdex.ini"_s));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[connection]\nDBParm=\"ConnectString='DSN=qurdex;UID=pg_reserved;PWD=x'\"\n");
+    ini.close();
+    const QStringList args = { u"--postgresql"_s, u"--port"_s, QString::number(port), u"--user"_s,
+                               adminRole, u"--database"_s, database };
+    auto setUp = [&](const QString &serverPassword, QString *output) {
+        QProcess p;
+        QProcessEnvironment env = passwords();
+        env.remove(u"PGPASSWORD"_s);
+        if (!serverPassword.isNull())
+            env.insert(u"PGPASSWORD"_s, serverPassword);
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(dir.path());
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(setupTool(), args);
+        p.closeWriteChannel();
+        if (!p.waitForFinished(120000))
+            return -1;
+        *output = QString::fromLocal8Bit(p.readAll());
+        return p.exitCode();
+    };
+
+    // Without a terminal to ask on, the server's password must come from PGPASSWORD.
+    QString output;
+    QCOMPARE(setUp(QString(), &output), 1);
+    QVERIFY2(output.contains(u"PGPASSWORD"_s), qPrintable(output));
+    QCOMPARE(setUp(u"adm;pw"_s, &output), 1);
+    QVERIFY2(output.contains(u"pg_reserved"_s), qPrintable(output));
+    // Nothing half-made is left: the database is gone again.
+    bool exists = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QODBC"_s, u"check"_s);
+        db.setDatabaseName(admin);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        q.prepare(u"SELECT 1 FROM pg_database WHERE datname = ?"_s);
+        q.addBindValue(database);
+        QVERIFY(q.exec());
+        exists = q.next();
+    }
+    QSqlDatabase::removeDatabase(u"check"_s);
+    QVERIFY(!exists);
+
+    // With a role it may make, the same server user sets the database up.
+    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(u"[connection]\nDBParm=\"ConnectString='DSN=qurdex;UID=made_by_%1;PWD=x'\"\n"_s.arg(pid).toUtf8());
+    ini.close();
+    auto dropMade = qScopeGuard([&] {
+        QString ignored;
+        DatabaseSetup::dropPostgresDatabase(admin, database, &ignored);
+        onAdmin(u"DROP ROLE IF EXISTS made_by_"_s + pid);
+    });
+    QCOMPARE(setUp(u"adm;pw"_s, &output), 0);
+    QVERIFY2(output.contains(u"Created the login role made_by_"_s + pid), qPrintable(output));
 }
 
 QTEST_MAIN(TstSetup)

@@ -32,6 +32,7 @@ private slots:
     void login_data();
     void login();
     void retriesWithoutLimit();
+    void plainPasswordKeptWhenItCannotBeStored();
     void unreadableDatabase_data();
     void unreadableDatabase();
     void nulRefusedAtInput_data();
@@ -169,6 +170,18 @@ void TstLogin::retriesWithoutLimit()
     Ui::type(login->sle_2, TestDatabase::kwartzPassword);
     Ui::click(login->cb_1);
     QCOMPARE(gc_current_user, u"kwartz"_s);
+}
+
+void TstLogin::plainPasswordKeptWhenItCannotBeStored()
+{
+    TestDatabase &db = m_session->db();
+    QString error;
+    QVERIFY2(DatabaseSetup::insertUser(db.db(), u"bob"_s, u"abc123"_s, &error), qPrintable(error));
+    QVERIFY(db.refuse(u"userinfo"_s, u"UPDATE"_s, u"no_update"_s));
+    QVERIFY(m_session->logIn(u"bob"_s, u"abc123"_s));
+    QVERIFY(Ui::boxes().isEmpty());
+    QCOMPARE(gc_current_user, u"bob"_s);
+    QCOMPARE(db.value(u"SELECT pswd FROM userinfo WHERE name = 'bob'"_s).toString(), u"abc123"_s);
 }
 
 void TstLogin::unreadableDatabase_data()
