@@ -186,32 +186,38 @@ void TstLogin::plainPasswordKeptWhenItCannotBeStored()
 
 void TstLogin::unreadableDatabase_data()
 {
-    QTest::addColumn<QByteArray>("content"); // what the SQLite file is replaced with; null: the server goes away
+    // What becomes of the SQLite file: replaced by `content`, or (null content) cut to `keep`
+    // bytes. On PostgreSQL the server goes away instead.
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("keep");
     if (TestDatabase::isPostgreSql()) {
-        QTest::newRow("server connection gone") << QByteArray();
+        QTest::newRow("server connection gone") << QByteArray() << 0;
         return;
     }
-    QTest::newRow("empty file") << QByteArray("");
-    QTest::newRow("random bytes") << QByteArray(8192, '\x5a');
-    QTest::newRow("truncated") << QByteArray("SQLite format 3\0\x10\0\x01\x01\0@  ", 32);
+    QTest::newRow("empty file") << QByteArray("") << 0;
+    QTest::newRow("random bytes") << QByteArray(8192, '\x5a') << 0;
+    QTest::newRow("truncated") << QByteArray() << 1024;
 }
 
 void TstLogin::unreadableDatabase()
 {
     QFETCH(QByteArray, content);
+    QFETCH(int, keep);
     TestDatabase &db = m_session->db();
+    QString file;
+    for (const auto &[key, value] : Transaction::connectAttributes(db.connectString()))
+        if (key == u"Database"_s)
+            file = value;
     if (!content.isNull()) {
-        QString file;
-        for (const auto &[key, value] : Transaction::connectAttributes(db.connectString()))
-            if (key == u"Database"_s)
-                file = value;
         QFile f(file);
         QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(file));
         f.write(content);
+    } else if (keep > 0) {
+        QVERIFY2(QFile::resize(file, keep), qPrintable(file));
     }
     w_user_login *login = start();
     QVERIFY(login);
-    if (content.isNull())
+    if (TestDatabase::isPostgreSql())
         QVERIFY(db.exec(u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
                         "WHERE datname = current_database() AND pid <> pg_backend_pid()"_s));
     Ui::type(login->sle_1, u"kwartz"_s);

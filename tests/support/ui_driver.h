@@ -3,6 +3,7 @@
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/window.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -52,12 +53,14 @@ std::function<void(Window *)> driver(std::function<void(W *)> body, bool *ran)
     return [body = std::move(body), ran](Window *w) {
         auto *window = qobject_cast<W *>(w);
         *ran = window != nullptr;
+        // The body may close the window, which deletes it.
+        const QPointer<Window> alive(w);
         if (window) {
             settle();
             body(window);
         }
-        if (w && !w->isClosing())
-            w->close();
+        if (alive && !alive->isClosing())
+            alive->close();
     };
 }
 
