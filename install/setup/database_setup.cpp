@@ -200,10 +200,6 @@ bool execFormatted(QSqlDatabase db, const QString &format, const QVariantList &v
     return false;
 }
 
-} // namespace
-
-namespace {
-
 bool inRange(char32_t c, char32_t from, char32_t to)
 {
     return c >= from && c <= to;

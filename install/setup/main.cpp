@@ -13,6 +13,7 @@
 // Everything it makes is readable by its owner only: the database holds password hashes.
 
 #include "database_setup.h"
+#include "runtime/io/settings_file.h"
 #include "runtime/sql/transaction.h"
 #include "shell/n_connectservice.h"
 
@@ -119,15 +120,18 @@ QHash<QString, QString> readPasswordFile(const QString &path)
     return out;
 }
 
-// The database being built under its temporary name, so that an interrupted run removes it.
+// The database being built under its temporary name and its journal, so that a stopped run
+// removes them. Set before the signal handlers may need them; the handler only reads.
 std::string g_partialFile;
+std::string g_partialJournal;
+volatile std::sig_atomic_t g_partialLive = 0;
 
 void removePartial()
 {
-    if (g_partialFile.empty())
+    if (!g_partialLive)
         return;
     ::unlink(g_partialFile.c_str());
-    ::unlink((g_partialFile + "-journal").c_str());
+    ::unlink(g_partialJournal.c_str());
 }
 
 extern "C" void onSignal(int sig)
@@ -137,13 +141,14 @@ extern "C" void onSignal(int sig)
     std::raise(sig);
 }
 
-// Opens connectString, runs the schema, the reserved users and (on PostgreSQL) the program's
-// role in one transaction. Returns the error, or nothing on success.
 struct Outcome
 {
-    QString error;
+    QString error; // empty on success
     bool roleCreated = false;
 };
+
+// Opens connectString and runs the schema, the reserved users and (on PostgreSQL) the
+// program's role in one transaction.
 
 Outcome build(const QString &connectString, DatabaseSetup::Engine engine, const QString &kwartz,
               const QString &principal, const QString &role, const QString &rolePassword)
@@ -183,6 +188,8 @@ int setUpSqlite(const QString &target, const QString &kwartz, const QString &pri
     partial.close();
     const QString partialPath = partial.fileName();
     g_partialFile = QFile::encodeName(partialPath).toStdString();
+    g_partialJournal = g_partialFile + "-journal";
+    g_partialLive = 1;
     for (int sig : { SIGINT, SIGTERM, SIGHUP, SIGQUIT })
         std::signal(sig, onSignal);
 
@@ -198,7 +205,7 @@ int setUpSqlite(const QString &target, const QString &kwartz, const QString &pri
         removePartial();
         fail(out.error);
     }
-    g_partialFile.clear();
+    g_partialLive = 0;
     say(u"Created %1 with the users kwartz and principalrole."_s.arg(target));
     return 0;
 }
@@ -246,6 +253,9 @@ int setUpPostgres(const QCommandLineParser &parser, const QString &kwartz, const
         else if (key.compare(u"PWD"_s, Qt::CaseInsensitive) == 0)
             rolePassword = value;
     }
+    const SettingsFile settings(settingsPath);
+    const bool defaultPassword = !settings.contains(u"connection"_s, u"DBParm"_s)
+        && !settings.contains(u"connection"_s, u"DataSourcePassword"_s);
     QString roleNote;
     if (role.isEmpty()) {
         roleNote = u"The settings name no database user (UID in DBParm); no login role was made."_s;
@@ -282,6 +292,9 @@ int setUpPostgres(const QCommandLineParser &parser, const QString &kwartz, const
                      QFileInfo::exists(settingsPath) ? settingsPath : u"the defaults"_s));
     else
         say(roleNote);
+    if (!role.isEmpty() && defaultPassword)
+        say(u"The data source password is the program's built-in default; on a shared server "
+            "set DataSourcePassword in the settings to one of your own before the set-up."_s);
     return 0;
 }
 
