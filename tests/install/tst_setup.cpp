@@ -359,16 +359,28 @@ void TstSetup::serverPasswordAndFailedSetUp()
     ini.close();
     const QStringList args = { u"--postgresql"_s, u"--port"_s, QString::number(port), u"--user"_s,
                                adminRole, u"--database"_s, database };
-    auto setUp = [&](const QString &serverPassword, QString *output) {
+    // The server's password from PGPASSWORD, or typed at the prompt of a terminal (the tool
+    // runs under script(1), which gives it one).
+    auto setUp = [&](const QString &serverPassword, QString *output, bool typed = false) {
         QProcess p;
         QProcessEnvironment env = passwords();
         env.remove(u"PGPASSWORD"_s);
-        if (!serverPassword.isNull())
+        if (!serverPassword.isNull() && !typed)
             env.insert(u"PGPASSWORD"_s, serverPassword);
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(dir.path());
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(setupTool(), args);
+        if (typed) {
+            QStringList words{ setupTool() };
+            words += args;
+            for (QString &w : words)
+                w = u"'"_s + w + u"'"_s;
+            p.start(u"script"_s, { u"-qec"_s, words.join(u' '), u"/dev/null"_s });
+            p.waitForStarted();
+            p.write((serverPassword + u"\n"_s).toUtf8());
+        } else {
+            p.start(setupTool(), args);
+        }
         p.closeWriteChannel();
         if (!p.waitForFinished(120000))
             return -1;
@@ -406,7 +418,8 @@ void TstSetup::serverPasswordAndFailedSetUp()
         DatabaseSetup::dropPostgresDatabase(admin, database, &ignored);
         onAdmin(u"DROP ROLE IF EXISTS made_by_"_s + pid);
     });
-    QCOMPARE(setUp(u"adm;pw"_s, &output), 0);
+    QCOMPARE(setUp(u"adm;pw"_s, &output, true), 0);
+    QVERIFY2(output.contains(u"Password of %1 on the PostgreSQL server"_s.arg(adminRole)), qPrintable(output));
     QVERIFY2(output.contains(u"Created the login role made_by_"_s + pid), qPrintable(output));
 }
 
