@@ -202,7 +202,8 @@ void TstCustomers::newCustomer()
         QVERIFY(!ds->isProtected(1, ds->columnNumber(u"cust_name"_s)));
         Ui::typeInto(editor->dw_1, u"cust_id"_s, u" N1 "_s);
         Ui::typeInto(editor->dw_1, u"cust_name"_s, u"新客户"_s);
-        Ui::typeInto(editor->dw_1, u"cust_addr"_s, u"深圳市"_s);
+        // A NUL typed among the characters is not taken; the rest is stored as typed.
+        Ui::typeInto(editor->dw_1, u"cust_addr"_s, u"深圳"_s + QChar(0) + u"市"_s);
         Ui::grab(editor, u"cust_edit"_s);
         Ui::click(editor->cb_1);
         QVERIFY(!editor);

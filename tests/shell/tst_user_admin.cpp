@@ -342,7 +342,10 @@ void TstUserAdmin::editStoredUser()
         Ui::clickObject(list->dw_1, rowOf(list, u"amy"_s), u"name"_s);
         Ui::click(list->cb_1);
         QVERIFY(m_editorRan);
-        QCOMPARE(db.value(u"SELECT pswd FROM userinfo WHERE name = 'amy'"_s).toString(), u"old-pw"_s);
+        // The login has replaced the plain text by its hash; saving leaves that as it is.
+        const QVariant kept = db.value(u"SELECT pswd FROM userinfo WHERE name = 'amy'"_s);
+        QVERIFY(Password::isHash(kept.toString()));
+        QVERIFY(Password::verify(u"old-pw"_s, kept));
         QCOMPARE(db.value(u"SELECT cname FROM userinfo WHERE name = 'amy'"_s).toString(), u"李小梅"_s);
         QCOMPARE(db.value(u"SELECT dept FROM userinfo WHERE name = 'amy'"_s).toString(), u"售后部"_s);
         QCOMPARE(list->dw_1->data()->getItemString(rowOf(list, u"amy"_s), u"cname"_s), u"李小梅"_s);

@@ -45,31 +45,98 @@ QString Transaction::connectStringFromDbParm(const QString &dbParm)
     return value;
 }
 
-QString Transaction::qtDatabaseName(const QString &connectString)
+namespace {
+
+// The attributes of a connection string as written, "key=value" each, split at the ';' that
+// separate them. A value in braces runs to the '}' that is not doubled and may hold ';'.
+QStringList rawAttributes(const QString &connectString)
 {
-    // Attributes are "key=value" separated by ';'; a value in braces may hold ';'.
     QStringList parts;
     QString current;
-    int depth = 0;
-    for (const QChar c : connectString) {
-        if (c == u'{')
-            ++depth;
-        else if (c == u'}' && depth > 0)
-            --depth;
-        if (c == u';' && depth == 0) {
+    bool braced = false;
+    bool valueStart = false;
+    for (qsizetype i = 0; i < connectString.size(); ++i) {
+        const QChar c = connectString.at(i);
+        if (braced) {
+            current += c;
+            if (c == u'}') {
+                if (i + 1 < connectString.size() && connectString.at(i + 1) == u'}')
+                    current += connectString.at(++i);
+                else
+                    braced = false;
+            }
+            continue;
+        }
+        if (c == u';') {
             parts << current;
             current.clear();
-        } else {
-            current += c;
+            valueStart = false;
+            continue;
         }
+        if (c == u'=' && !current.contains(u'='))
+            valueStart = true;
+        else if (valueStart && c == u'{')
+            braced = true;
+        else if (valueStart && !c.isSpace())
+            valueStart = false;
+        current += c;
+        if (braced)
+            valueStart = false;
     }
     parts << current;
+    return parts;
+}
+
+QString unbraced(const QString &value)
+{
+    const QString trimmed = value.trimmed();
+    if (trimmed.size() < 2 || !trimmed.startsWith(u'{') || !trimmed.endsWith(u'}'))
+        return value;
+    QString inner = trimmed.mid(1, trimmed.size() - 2);
+    inner.replace(u"}}"_s, u"}"_s);
+    return inner;
+}
+
+} // namespace
+
+QString Transaction::connectValue(const QString &value)
+{
+    const bool plain = !value.contains(u';') && !value.contains(u'{') && !value.contains(u'}')
+        && value.trimmed() == value;
+    if (plain)
+        return value;
+    QString escaped = value;
+    escaped.replace(u"}"_s, u"}}"_s);
+    return u'{' + escaped + u'}';
+}
+
+QList<std::pair<QString, QString>> Transaction::connectAttributes(const QString &connectString)
+{
+    QList<std::pair<QString, QString>> out;
+    const QStringList parts = rawAttributes(connectString);
+    for (const QString &part : parts) {
+        const qsizetype eq = part.indexOf(u'=');
+        if (eq <= 0)
+            continue;
+        out.append({ part.left(eq).trimmed(), unbraced(part.mid(eq + 1)) });
+    }
+    return out;
+}
+
+QString Transaction::qtDatabaseName(const QString &connectString)
+{
+    // Qt's driver hands a string that holds "DRIVER=" or "SERVER=" anywhere (a value included)
+    // to the driver manager as it stands, and puts "DSN=" before any other.
+    if (connectString.contains(u"DRIVER="_s, Qt::CaseInsensitive)
+        || connectString.contains(u"SERVER="_s, Qt::CaseInsensitive))
+        return connectString;
 
     QString dsn;
     QStringList others;
-    for (const QString &part : std::as_const(parts)) {
+    const QStringList parts = rawAttributes(connectString);
+    for (const QString &part : parts) {
         const QString key = part.section(u'=', 0, 0).trimmed().toUpper();
-        if (key == u"DRIVER"_s || key == u"SERVER"_s || key == u"FILEDSN"_s)
+        if (key == u"FILEDSN"_s)
             return connectString;
         if (key == u"DSN"_s && dsn.isEmpty())
             dsn = part.section(u'=', 1);
@@ -136,11 +203,14 @@ int Transaction::connect()
     QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
         ? QSqlDatabase::database(m_connectionName, false)
         : QSqlDatabase::addDatabase(u"QODBC"_s, m_connectionName);
-    db.setDatabaseName(qtDatabaseName(connectString));
+    // The login id and password join the string here, quoted as its other values are (Qt's
+    // driver would append them as they stand, and a ';' in a password would end it).
+    QString full = connectString;
     if (!logId.isEmpty())
-        db.setUserName(logId);
+        full += u";UID="_s + connectValue(logId);
     if (!logPass.isEmpty())
-        db.setPassword(logPass);
+        full += u";PWD="_s + connectValue(logPass);
+    db.setDatabaseName(qtDatabaseName(full));
     if (!db.open()) {
         setError(db.lastError());
         return m_sqlCode;

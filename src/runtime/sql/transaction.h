@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+
+#include <utility>
 
 class QSqlError;
 class QSqlQuery;
@@ -49,6 +52,13 @@ public:
     // before any string that names neither DRIVER nor SERVER, so a data source's string is
     // handed over as its name followed by the other attributes.
     static QString qtDatabaseName(const QString &connectString);
+    // One attribute value written for a connection string: as it stands when it is plain, in
+    // braces (a '}' inside doubled) when it holds ';', a brace or blanks at its ends. Drivers
+    // take braces off only where ODBC asks for them, so a plain value is never braced.
+    static QString connectValue(const QString &value);
+    // The attributes of a connection string in order, keys as written and values with their
+    // braces taken off.
+    static QList<std::pair<QString, QString>> connectAttributes(const QString &connectString);
 
     int connect();
     int disconnect();
