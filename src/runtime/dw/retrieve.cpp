@@ -16,18 +16,6 @@ namespace {
 
 constexpr qint64 OrderGap = qint64(1) << 16;
 
-int metaTypeOf(ColumnType type)
-{
-    switch (type) {
-    case ColumnType::Char: return QMetaType::QString;
-    case ColumnType::Long: return QMetaType::LongLong;
-    case ColumnType::Number: return QMetaType::Double;
-    case ColumnType::Date: return QMetaType::QDate;
-    case ColumnType::DateTime: return QMetaType::QDateTime;
-    }
-    return QMetaType::UnknownType;
-}
-
 QVariant argumentValue(const QVariant &value, const QString &type)
 {
     ColumnType t = ColumnType::Char;

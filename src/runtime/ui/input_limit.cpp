@@ -12,6 +12,12 @@ GbkLimitValidator::GbkLimitValidator(int maxBytes, QObject *parent)
 
 QValidator::State GbkLimitValidator::validate(QString &input, int &pos) const
 {
+    for (qsizetype i = input.indexOf(QChar(0)); i >= 0; i = input.indexOf(QChar(0), i)) {
+        m_cut = true;
+        input.remove(i, 1);
+        if (i < pos)
+            --pos;
+    }
     if (m_limit <= 0 || Gbk::byteLength(input) <= m_limit)
         return Acceptable;
     m_cut = true;
@@ -31,11 +37,6 @@ QValidator::State GbkLimitValidator::validate(QString &input, int &pos) const
 void setGbkInputLimit(QLineEdit *edit, int maxBytes)
 {
     auto *old = qobject_cast<const GbkLimitValidator *>(edit->validator());
-    if (maxBytes <= 0) {
-        if (old)
-            edit->setValidator(nullptr);
-        return;
-    }
     auto *validator = new GbkLimitValidator(maxBytes, edit);
     edit->setValidator(validator);
     if (old)

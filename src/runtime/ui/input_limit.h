@@ -6,10 +6,11 @@
 
 class QLineEdit;
 
-// An input limit counted in bytes of GBK text (an ASCII character takes one byte, a Chinese
-// character two), as the edit fields and the character columns count their widths. Input that
-// would pass the limit is refused: a typed character is not taken, pasted text is cut where it
-// stops fitting.
+// The input check of an edit field: a limit counted in bytes of GBK text (an ASCII character
+// takes one byte, a Chinese character two), as the edit fields and the character columns count
+// their widths, and no NUL character, which the database would take as the end of the text.
+// Input that would pass the limit is refused: a typed character is not taken, pasted text is
+// cut where it stops fitting. A NUL is never taken; the rest of the text is kept as typed.
 class GbkLimitValidator : public QValidator
 {
     Q_OBJECT
@@ -18,7 +19,7 @@ public:
 
     int limit() const { return m_limit; }
     State validate(QString &input, int &pos) const override;
-    // Whether the last validate() cut the input; asking clears it.
+    // Whether validate() cut the input since last asked; asking clears it.
     bool takeCut() { return std::exchange(m_cut, false); }
 
 private:
@@ -26,6 +27,7 @@ private:
     mutable bool m_cut = false;
 };
 
-// Gives the field a GBK byte limit; 0 removes it. Typed text that the limit cuts still counts
-// as the user's change (isModified), as text that fits does.
+// Gives the field a GBK byte limit; 0 removes the limit. The field refuses NUL either way.
+// Typed text that the check cuts still counts as the user's change (isModified), as text that
+// passes does.
 void setGbkInputLimit(QLineEdit *edit, int maxBytes);
