@@ -37,13 +37,14 @@ Q_DECLARE_METATYPE(DwObject)
 // while the control has the focus the current cell carries the editor or a focus frame.
 // DataWindow.Zoom scales the content.
 //
-// Editing: the current cell of the current row carries an editor that suits the column's edit
-// style: a line edit (input limit in GBK bytes, masked for a password, read only when display
-// only), a drop-down list of the code table's display values (storing the data value), a
-// drop-down of the child DataWindow's display column (storing its data column and making the
-// chosen child row current), or, for a check box, a click or the space bar toggling between
-// the on and off values. An emptied entry is stored as NULL where the column's nilisnull says
-// so. A column takes the focus only when it has a tab order and is not protected on the row
+// Editing: the current cell of the current row carries an editor (CellEditor) that suits the
+// column's edit style: a line edit (input limit in GBK bytes, masked for a password, read only
+// when display only), a drop-down list of the code table's display values (storing the data
+// value), a drop-down of the child DataWindow's display column (storing its data column and
+// making the chosen child row current), or, for a check box, a click or the space bar toggling
+// between the on and off values. A drop-down's list opens by a click on its arrow, F4 or
+// Alt+Down; a click or Enter on a choice takes it. An emptied entry is stored as NULL where
+// the column's nilisnull says so. A column takes the focus only when it has a tab order and is not protected on the row
 // (the protect attribute is evaluated per row); Tab and Shift+Tab move by tab order, across
 // the row and on to the next or previous row, and out of the control after the last stop.
 //
@@ -65,7 +66,10 @@ Q_DECLARE_METATYPE(DwObject)
 //                                   the row under the pointer (0 in the header, below the rows
 //                                   or on no row) and the object under it. A mouse click makes
 //                                   the row under the pointer current, so the second click of
-//                                   a double-click finds it current.
+//                                   a double-click finds it current. doubleClicked comes once
+//                                   the mouse event has been delivered (on the cell or on the
+//                                   editor the first click made), so a handler may open a
+//                                   response window or close the window.
 //   rowFocusChanged(row)            the current row changed (by the user or a script)
 //   scrollVertical(position)        the rows scrolled; position in pixels from the top
 class DataWindowControl : public QAbstractScrollArea
