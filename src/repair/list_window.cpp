@@ -3,29 +3,15 @@
 #include "common/globals.h"
 #include "printing/gf_dw_printpreview.h"
 #include "runtime/dw/expression.h"
-#include "runtime/io/gbk.h"
+#include "runtime/io/blanks.h"
 #include "runtime/ui/datawindow_control.h"
 #include "runtime/ui/message_box.h"
-#include "runtime/ui/units.h"
 
 #include <QLineEdit>
 
 using namespace Qt::StringLiterals;
 
 namespace ListWindow {
-
-DataWindowControl *createList(QWidget *parent, const QString &dataObject, int x, int y,
-                              int width, int height)
-{
-    auto *list = new DataWindowControl(parent);
-    list->setObjectName(u"dw_1"_s);
-    list->setBorderStyle(dw::Border::Lowered);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Units::place(list, x, y, width, height);
-    list->setDataObject(dataObject);
-    return list;
-}
 
 void appendBlankRows(DataWindowControl *list, int count)
 {

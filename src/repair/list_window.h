@@ -19,11 +19,6 @@ class DataStore;
 // search box, the sort by a double-clicked header and printing a copy of the rows shown.
 namespace ListWindow {
 
-// The list control `dw_1` of a list window: lowered border, both scroll bars, showing
-// `dataObject`, placed at x, y with width and height in layout units.
-DataWindowControl *createList(QWidget *parent, const QString &dataObject, int x, int y,
-                              int width, int height);
-
 // Appends `count` empty rows (every column NULL) behind the last row.
 void appendBlankRows(DataWindowControl *list, int count);
 

@@ -36,12 +36,9 @@ RepairOrderList::RepairOrderList(const QString &dataObject, const QStringList &s
     for (QWidget *w : std::initializer_list<QWidget *> { st_1, sle_1, cb_1, cb_2 })
         w->setFont(Fonts::songti(10));
 
-    dw_1 = ListWindow::createList(this, dataObject, 55, 180, 3273, 1200);
-
-    dw_2 = new DataWindowControl(this);
-    dw_2->setObjectName(u"dw_2"_s);
-    dw_2->setDataObject(dataObject);
-    dw_2->hide();
+    dw_1 = Controls::dataWindow(this, u"dw_1"_s, dataObject, 55, 180, 3273, 1200,
+                                Qt::ScrollBarAlwaysOn, Qt::ScrollBarAlwaysOn);
+    dw_2 = Controls::hiddenDataWindow(this, u"dw_2"_s, dataObject);
 
     // Only a changed text counts, when the user presses Enter or leaves the box.
     ListWindow::onModified(sle_1, [this] { sle_1_modified(); });

@@ -2,7 +2,7 @@
 
 #include "common/globals.h"
 #include "common/store_record.h"
-#include "runtime/io/gbk.h"
+#include "runtime/io/blanks.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow_control.h"
 #include "runtime/ui/fonts.h"

@@ -1,7 +1,7 @@
 #include "repair/w_past_rpllist.h"
 
 #include "repair/list_window.h"
-#include "runtime/io/gbk.h"
+#include "runtime/io/blanks.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow_control.h"
 #include "runtime/ui/fonts.h"

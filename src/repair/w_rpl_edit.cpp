@@ -4,7 +4,7 @@
 #include "common/menu_item.h"
 #include "common/store_record.h"
 #include "repair/w_select_cust.h"
-#include "runtime/io/gbk.h"
+#include "runtime/io/blanks.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow_control.h"
 #include "runtime/ui/fonts.h"

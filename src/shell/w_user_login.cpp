@@ -2,7 +2,7 @@
 
 #include "common/globals.h"
 #include "common/password.h"
-#include "runtime/io/gbk.h"
+#include "runtime/io/blanks.h"
 #include "runtime/io/line_file.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/fonts.h"

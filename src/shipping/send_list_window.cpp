@@ -34,7 +34,8 @@ ShippingOrderList::ShippingOrderList(const QString &dataObject, const QString &f
     for (QWidget *w : std::initializer_list<QWidget *> { st_1, sle_1, cb_2 })
         w->setFont(Fonts::songti(10));
 
-    dw_1 = ListWindow::createList(this, dataObject, 55, 180, 3273, 1232);
+    dw_1 = Controls::dataWindow(this, u"dw_1"_s, dataObject, 55, 180, 3273, 1232,
+                                Qt::ScrollBarAlwaysOn, Qt::ScrollBarAlwaysOn);
 
     setTabOrder(sle_1, dw_1);
     setTabOrder(dw_1, cb_2);

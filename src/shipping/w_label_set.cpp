@@ -1,7 +1,7 @@
 #include "shipping/w_label_set.h"
 
 #include "common/globals.h"
-#include "runtime/io/gbk.h"
+#include "runtime/io/blanks.h"
 #include "runtime/sql/scoped_transaction.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/fonts.h"

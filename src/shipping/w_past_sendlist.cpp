@@ -1,7 +1,7 @@
 #include "shipping/w_past_sendlist.h"
 
 #include "repair/list_window.h"
-#include "runtime/io/gbk.h"
+#include "runtime/io/blanks.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow_control.h"
 #include "runtime/ui/fonts.h"
@@ -43,10 +43,7 @@ w_past_sendlist::w_past_sendlist()
     for (QWidget *w : std::initializer_list<QWidget *> { st_2, sle_2, cb_1 })
         w->setFont(Fonts::songti(10));
 
-    dw_2 = new DataWindowControl(this);
-    dw_2->setObjectName(u"dw_2"_s);
-    dw_2->setDataObject(dataObject);
-    dw_2->hide();
+    dw_2 = Controls::hiddenDataWindow(this, u"dw_2"_s, dataObject);
 
     // Tab values: the find box and the list 10, the filter 20, 关闭窗口 40, 打印列表 50.
     setTabOrder(sle_1, dw_1);

@@ -5,7 +5,7 @@
 #include "common/store_record.h"
 #include "printing/gf_dw_printpreview.h"
 #include "repair/w_wait_rpllist.h"
-#include "runtime/io/gbk.h"
+#include "runtime/io/blanks.h"
 #include "runtime/sql/scoped_transaction.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow_control.h"
@@ -27,14 +27,6 @@ const QString Shipped = u"已经发货"_s;
 const QString Repairing = u"正在返修"_s;
 constexpr int LinesPerOrder = 20;
 constexpr int NumberDigits = 5;
-
-DataWindowControl *makeDataWindow(QWidget *parent, const QString &name, const QString &object)
-{
-    auto *dw = new DataWindowControl(parent);
-    dw->setObjectName(name);
-    dw->setDataObject(object);
-    return dw;
-}
 
 // Adds blank lines numbered from the last shown line up to 20.
 void fillBlankLines(dw::DataStore *lines, const QString &sdId)
@@ -61,29 +53,19 @@ w_send_edit::w_send_edit()
     Units::resize(this, 2546, 1732);
     setFixedSize(size());
 
-    dw_4 = makeDataWindow(this, u"dw_4"_s, u"dw_prt_senddetail"_s);
+    dw_4 = Controls::hiddenDataWindow(this, u"dw_4"_s, u"dw_prt_senddetail"_s);
     Units::place(dw_4, 398, 1492, 283, 96);
-    dw_4->setVisible(false);
-    dw_3 = makeDataWindow(this, u"dw_3"_s, u"dw_prt_sendlabel"_s);
+    dw_3 = Controls::hiddenDataWindow(this, u"dw_3"_s, u"dw_prt_sendlabel"_s);
     Units::place(dw_3, 50, 1500, 283, 96);
-    dw_3->setVisible(false);
     cb_7 = Controls::commandButton(this, u"cb_7"_s, u"发货完成"_s, 1166, 1508, 302, 92);
     cb_6 = Controls::commandButton(this, u"cb_6"_s, u"打印标签"_s, 1509, 1508, 288, 92);
     cb_4 = Controls::commandButton(this, u"cb_4"_s, u"单据作废"_s, 837, 1508, 288, 92);
     cb_2 = Controls::commandButton(this, u"cb_2"_s, u"退出"_s, 2167, 1508, 288, 92);
     cb_1 = Controls::commandButton(this, u"cb_1"_s, u"保存"_s, 1838, 1508, 288, 92);
 
-    dw_1 = makeDataWindow(this, u"dw_1"_s, u"dw_send_edit"_s);
-    dw_1->setBorderStyle(dw::Border::Lowered);
-    dw_1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    dw_1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Units::place(dw_1, 37, 32, 2441, 1432);
-
-    dw_2 = makeDataWindow(this, u"dw_2"_s, u"dw_send_detail"_s);
-    dw_2->setBorderStyle(dw::Border::Lowered);
-    dw_2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    dw_2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Units::place(dw_2, 87, 536, 2341, 800);
+    dw_1 = Controls::dataWindow(this, u"dw_1"_s, u"dw_send_edit"_s, 37, 32, 2441, 1432);
+    dw_2 = Controls::dataWindow(this, u"dw_2"_s, u"dw_send_detail"_s, 87, 536, 2341, 800,
+                                Qt::ScrollBarAlwaysOff, Qt::ScrollBarAlwaysOn);
     dw_2->raise();
 
     st_1 = Controls::staticText(this, u"st_1"_s,

@@ -1,5 +1,7 @@
 #include "runtime/dw/expression_functions.h"
 
+#include "runtime/io/blanks.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>

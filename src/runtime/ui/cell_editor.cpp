@@ -1,9 +1,9 @@
 #include "runtime/ui/cell_editor.h"
 
 #include "runtime/dw/datastore.h"
+#include "runtime/ui/colour.h"
 #include "runtime/ui/dw_layout.h"
 #include "runtime/ui/dw_painter.h"
-#include "runtime/ui/fonts.h"
 #include "runtime/ui/input_limit.h"
 
 #include <QComboBox>
@@ -123,9 +123,9 @@ CellEditor::CellEditor(dw::DataStore *store, int row, int column, bool editable,
         qint64 background = store->attributeValue(object->name, u"background.color"_s, row).toLongLong();
         if (background == dw::Colour::Transparent)
             background = store->definition().color;
-        pal.setColor(QPalette::Base, Colors::fromNumber(background));
-        pal.setColor(QPalette::Button, Colors::fromNumber(background));
-        const QColor text = Colors::fromNumber(store->attributeValue(object->name, u"color"_s, row).toLongLong());
+        pal.setColor(QPalette::Base, dwui::toQColor(background));
+        pal.setColor(QPalette::Button, dwui::toQColor(background));
+        const QColor text = dwui::toQColor(store->attributeValue(object->name, u"color"_s, row).toLongLong());
         pal.setColor(QPalette::Text, text);
         pal.setColor(QPalette::ButtonText, text);
         m_widget->setPalette(pal);

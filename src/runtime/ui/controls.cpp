@@ -74,6 +74,15 @@ DataWindowControl *dataWindow(QWidget *parent, const QString &name, const QStrin
     return dw;
 }
 
+DataWindowControl *hiddenDataWindow(QWidget *parent, const QString &name, const QString &dataObject)
+{
+    auto *dw = new DataWindowControl(parent);
+    dw->setObjectName(name);
+    dw->setDataObject(dataObject);
+    dw->hide();
+    return dw;
+}
+
 void useButtonFace(QWidget *window)
 {
     window->setAutoFillBackground(true);

@@ -2,10 +2,10 @@
 
 #include "runtime/dw/attributes.h"
 #include "runtime/ui/cell_editor.h"
+#include "runtime/ui/colour.h"
 #include "runtime/ui/dw_grid.h"
 #include "runtime/ui/dw_layout.h"
 #include "runtime/ui/dw_painter.h"
-#include "runtime/ui/fonts.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/units.h"
 
@@ -344,7 +344,7 @@ void DataWindowControl::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
     const dw::Definition &def = m_store->definition();
-    painter.fillRect(viewport()->rect(), Colors::fromNumber(def.color));
+    painter.fillRect(viewport()->rect(), dwui::toQColor(def.color));
     const dwui::Layout layout = this->layout();
     const bool grid = def.style == dw::Style::Grid;
     const QList<dwui::GridColumn> columns = grid ? dwui::gridColumns(layout) : QList<dwui::GridColumn>();
@@ -394,7 +394,7 @@ void DataWindowControl::paintEvent(QPaintEvent *)
         else if (def.style != dw::Style::FreeForm)
             mark = QRectF(left, header + top + (current - 1) * detail, layout.contentWidth(), detail);
         if (!mark.isEmpty()) {
-            painter.setPen(QPen(Colors::fromNumber(dw::Colour::WindowText), 0, Qt::DotLine));
+            painter.setPen(QPen(dwui::toQColor(dw::Colour::WindowText), 0, Qt::DotLine));
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(mark.adjusted(0.5, 0.5, -1.5, -1.5));
         }

@@ -1,6 +1,7 @@
 #include "runtime/ui/dw_painter.h"
 
 #include "runtime/dw/datastore.h"
+#include "runtime/ui/colour.h"
 #include "runtime/ui/fonts.h"
 
 #include <QApplication>
@@ -239,9 +240,9 @@ void paintBand(QPainter &painter, const dw::DataStore &store, const Layout &layo
         case dw::ObjectKind::Column:
         case dw::ObjectKind::Compute: {
             const qint64 bg = colourOn(store, o, o.background, u"background.color"_s, row);
-            if (bg != Colors::Transparent)
-                painter.fillRect(r, Colors::fromNumber(bg));
-            QColor fg = Colors::fromNumber(colourOn(store, o, o.color, u"color"_s, row));
+            if (bg != dw::Colour::Transparent)
+                painter.fillRect(r, dwui::toQColor(bg));
+            QColor fg = dwui::toQColor(colourOn(store, o, o.color, u"color"_s, row));
             if (options.selected && band.band == Band::Detail) {
                 painter.fillRect(r, QApplication::palette().color(QPalette::Highlight));
                 fg = QApplication::palette().color(QPalette::HighlightedText);
@@ -278,17 +279,17 @@ void paintBand(QPainter &painter, const dw::DataStore &store, const Layout &layo
             break;
         }
         case dw::ObjectKind::Line: {
-            QPen pen(Colors::fromNumber(o.penColor), qMax(1.0, layout.y(o.penWidth)), penStyleOf(o.penStyle));
+            QPen pen(dwui::toQColor(o.penColor), qMax(1.0, layout.y(o.penWidth)), penStyleOf(o.penStyle));
             painter.setPen(pen);
             painter.drawLine(QPointF(layout.x(o.x), layout.y(o.y)) + origin,
                              QPointF(layout.x(o.x2), layout.y(o.y2)) + origin);
             break;
         }
         case dw::ObjectKind::Rectangle: {
-            QPen pen(Colors::fromNumber(o.penColor), qMax(1.0, layout.y(o.penWidth)), penStyleOf(o.penStyle));
+            QPen pen(dwui::toQColor(o.penColor), qMax(1.0, layout.y(o.penWidth)), penStyleOf(o.penStyle));
             painter.setPen(pen);
-            painter.setBrush(o.brushColor == Colors::Transparent ? QBrush(Qt::NoBrush)
-                                                                  : QBrush(Colors::fromNumber(o.brushColor)));
+            painter.setBrush(o.brushColor == dw::Colour::Transparent ? QBrush(Qt::NoBrush)
+                                                                  : QBrush(dwui::toQColor(o.brushColor)));
             painter.drawRect(r);
             break;
         }

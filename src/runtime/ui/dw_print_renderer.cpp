@@ -3,8 +3,8 @@
 #include "runtime/ui/page_range.h"
 
 #include "runtime/dw/datastore.h"
+#include "runtime/ui/colour.h"
 #include "runtime/ui/dw_painter.h"
-#include "runtime/ui/fonts.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -37,7 +37,7 @@ void renderPage(QPainter &painter, const PrintDocument &document, int page, doub
     painter.save();
     painter.setClipRect(bodyPx);
     if (!dw::Colour::isSystem(def.color) && def.color != 16777215)
-        painter.fillRect(bodyPx, Colors::fromNumber(def.color));
+        painter.fillRect(bodyPx, dwui::toQColor(def.color));
     // Header and footer show the columns of the page's first row, as they do on the screen; a
     // page without rows (the summary alone) shows the last row's.
     int firstRow = pages.firstRowOf(page);
