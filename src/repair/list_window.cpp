@@ -6,8 +6,11 @@
 #include "runtime/io/blanks.h"
 #include "runtime/ui/datawindow_control.h"
 #include "runtime/ui/message_box.h"
+#include "runtime/ui/redraw_guard.h"
 
 #include <QLineEdit>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -31,28 +34,26 @@ void appendBlankRowsAfterRead(DataWindowControl *list, int readResult, int count
 void read(DataWindowControl *list, int blankRows, bool holdRedraw, const QVariantList &arguments)
 {
     list->data()->setTransObject(&sqlca);
+    std::optional<RedrawGuard> held;
     if (holdRedraw)
-        list->setRedraw(false);
+        held.emplace(list);
     appendBlankRowsAfterRead(list, list->data()->retrieve(arguments), blankRows);
-    if (holdRedraw)
-        list->setRedraw(true);
 }
 
 void filterBy(DataWindowControl *list, const QString &expression, int blankRows)
 {
     dw::DataStore *ds = list->data();
-    list->setRedraw(false);
+    const RedrawGuard held(list);
     // Set before the read, the new filter and the sort key both act on every row read.
     ds->setFilter(expression);
     appendBlankRowsAfterRead(list, ds->retrieve(), blankRows);
-    list->setRedraw(true);
 }
 
 void rereadFresh(DataWindowControl *list, DataWindowControl *copy, const QString &dataObject,
                  const QVariantList &arguments, int blankRows,
                  const std::function<void(dw::DataStore *)> &adjust)
 {
-    list->setRedraw(false);
+    const RedrawGuard held(list);
     list->setDataObject(dataObject);
     copy->setDataObject(dataObject);
     list->data()->setTransObject(&sqlca);
@@ -63,7 +64,6 @@ void rereadFresh(DataWindowControl *list, DataWindowControl *copy, const QString
     if (list->data()->rowCount() == 0)
         messageBox(u"提示"_s, u"没有找到相关纪记录"_s);
     appendBlankRows(list, blankRows);
-    list->setRedraw(true);
 }
 
 void sortByColumn(DataWindowControl *list, const QString &column, SortForm form, int blankRows,

@@ -11,6 +11,7 @@
 #include "runtime/ui/datawindow_control.h"
 #include "runtime/ui/fonts.h"
 #include "runtime/ui/message_box.h"
+#include "runtime/ui/redraw_guard.h"
 #include "runtime/ui/units.h"
 
 #include <QDate>
@@ -286,7 +287,7 @@ void w_send_edit::dw_2_doubleClicked(int row, const QString &objectType)
 void w_send_edit::wf_clean_lines()
 {
     dw::DataStore *lines = dw_2->data();
-    dw_2->setRedraw(false);
+    const RedrawGuard held(dw_2);
     for (int row = lines->rowCount(); row >= 1; --row) {
         if (lines->item(row, u"rpl_id"_s).isNull())
             lines->deleteRow(row);
@@ -295,7 +296,6 @@ void w_send_edit::wf_clean_lines()
     // lines whose numbers swap places without meeting the line key.
     for (int row = 1; row <= lines->rowCount(); ++row)
         lines->setItem(row, u"sdd_order"_s, qlonglong(row));
-    dw_2->setRedraw(true);
 }
 
 StoreResult w_send_edit::storeOrder()
