@@ -1,7 +1,7 @@
 #include "repair/rpl_list_window.h"
 
 #include "common/globals.h"
-#include "repair/list_window.h"
+#include "common/list_window.h"
 #include "repair/w_rpl_edit.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow_control.h"

@@ -1,6 +1,6 @@
 #include "repair/w_curr_rpllist.h"
 
-#include "repair/list_window.h"
+#include "common/list_window.h"
 #include "runtime/dw/expression.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow_control.h"

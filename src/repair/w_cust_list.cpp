@@ -1,8 +1,8 @@
 #include "repair/w_cust_list.h"
 
 #include "common/globals.h"
+#include "common/list_window.h"
 #include "printing/gf_dw_printpreview.h"
-#include "repair/list_window.h"
 #include "repair/w_cust_edit.h"
 #include "runtime/dw/expression.h"
 #include "runtime/sql/scoped_transaction.h"

@@ -1,6 +1,6 @@
 #include "repair/w_past_rpllist.h"
 
-#include "repair/list_window.h"
+#include "common/list_window.h"
 #include "runtime/io/blanks.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow_control.h"

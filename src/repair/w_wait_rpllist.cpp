@@ -1,6 +1,6 @@
 #include "repair/w_wait_rpllist.h"
 
-#include "repair/list_window.h"
+#include "common/list_window.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow_control.h"
 #include "runtime/ui/units.h"

@@ -1,6 +1,6 @@
 #include "shipping/send_list_window.h"
 
-#include "repair/list_window.h"
+#include "common/list_window.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow_control.h"
 #include "runtime/ui/fonts.h"

@@ -1,6 +1,6 @@
 #include "shipping/w_past_sendlist.h"
 
-#include "repair/list_window.h"
+#include "common/list_window.h"
 #include "runtime/io/blanks.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow_control.h"

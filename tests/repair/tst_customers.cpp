@@ -1,7 +1,7 @@
 #include "common/globals.h"
+#include "common/list_window.h"
 #include "common/menu_item.h"
 #include "printing/w_dw_print_preview.h"
-#include "repair/list_window.h"
 #include "repair/w_cust_edit.h"
 #include "repair/w_cust_list.h"
 #include "runtime/ui/datawindow_control.h"

@@ -1,4 +1,4 @@
-#include "repair/list_window.h"
+#include "common/list_window.h"
 
 #include "common/globals.h"
 #include "printing/gf_dw_printpreview.h"
