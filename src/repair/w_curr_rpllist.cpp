@@ -1,6 +1,7 @@
 #include "repair/w_curr_rpllist.h"
 
 #include "common/list_window.h"
+#include "common/status_words.h"
 #include "runtime/dw/expression.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow_control.h"
@@ -28,7 +29,7 @@ w_curr_rpllist::w_curr_rpllist()
     ddlb_1 = new QComboBox(this);
     ddlb_1->setObjectName(u"ddlb_1"_s);
     ddlb_1->setEditable(false);
-    ddlb_1->addItems({ u"全部单据"_s, u"等待处理"_s, u"正在返修"_s, u"等待结单"_s });
+    ddlb_1->addItems({ u"全部单据"_s, RepairStatus::Waiting, RepairStatus::InRepair, RepairStatus::WaitingToClose });
     ddlb_1->setCurrentIndex(-1); // starts empty: no filter
     ddlb_1->setFont(Fonts::songti(10));
     Units::place(ddlb_1, 1362, 64, 600, 400);

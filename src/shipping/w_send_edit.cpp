@@ -2,6 +2,7 @@
 
 #include "common/globals.h"
 #include "common/menu_item.h"
+#include "common/status_words.h"
 #include "common/store_record.h"
 #include "printing/gf_dw_printpreview.h"
 #include "repair/w_wait_rpllist.h"
@@ -23,9 +24,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString Pending = u"等待处理"_s;
-const QString Shipped = u"已经发货"_s;
-const QString Repairing = u"正在返修"_s;
 constexpr int LinesPerOrder = 20;
 constexpr int NumberDigits = 5;
 
@@ -165,7 +163,7 @@ void w_send_edit::onOpen()
         const int row = header->insertRow(0);
         header->setItem(row, u"sd_id"_s, sdId);
         header->setItem(row, u"sd_pmark"_s, u"否"_s);
-        header->setItem(row, u"sd_status"_s, Pending);
+        header->setItem(row, u"sd_status"_s, ShippingStatus::Pending);
         header->setItem(row, u"sd_date"_s, QDate::currentDate());
         fillBlankLines(lines, sdId);
     } else {
@@ -182,7 +180,7 @@ void w_send_edit::showStoredOrder(const QString &sdId)
     header->retrieve({ sdId });
     lines->retrieve({ sdId });
     fillBlankLines(lines, sdId);
-    if (header->getItemString(header->getRow(), u"sd_status"_s) == Shipped) {
+    if (header->getItemString(header->getRow(), u"sd_status"_s) == ShippingStatus::Shipped) {
         dw_1->setEnabled(false);
         lines->modify(u"rpl_name.protect=1 sdd_rmk.protect=1"_s);
         cb_1->setEnabled(false);
@@ -362,7 +360,7 @@ void w_send_edit::cb_4_clicked()
     dw::DataStore *header = dw_1->data();
     const int lrow = header->getRow();
     const QVariant status = header->item(lrow, u"sd_status"_s);
-    if (!status.isNull() && status.toString() != Pending) {
+    if (!status.isNull() && status.toString() != ShippingStatus::Pending) {
         messageBox(u"提示"_s, u"只有处于<等待处理>状态的单据才可以作废"_s);
         return;
     }
@@ -422,7 +420,7 @@ void w_send_edit::cb_7_clicked()
     {
         ScopedTransaction transaction(sqlca);
         transaction.holdReport();
-        header->setItem(lrow, u"sd_status"_s, Shipped);
+        header->setItem(lrow, u"sd_status"_s, ShippingStatus::Shipped);
         const QDate sdt = header->getItemDate(lrow, u"sd_date"_s);
         const QString sdId = header->getItemString(lrow, u"sd_id"_s);
         // The header's update requires the order to be stored as pending still.
@@ -437,7 +435,7 @@ void w_send_edit::cb_7_clicked()
             // a move that changes no row fails its line, as does one whose order is gone.
             const int code = transaction.execute(
                 u"UPDATE rplreg SET rpl_status = ?, rpl_sdate = ? WHERE rpl_id = ? AND rpl_status = ?"_s,
-                { Repairing, sdt, prplId, Pending });
+                { RepairStatus::InRepair, sdt, prplId, RepairStatus::Waiting });
             if (code == Transaction::NotFound)
                 errstr += prplId + u'\t' + lines->getItemString(i, u"rpl_name"_s) + u'\r';
             if (code != Transaction::Success)
