@@ -16,6 +16,7 @@ inline QStringView trimBlanks(QStringView text)
     return text.sliced(begin, end - begin);
 }
 
+// A copy: a view kept past the statement must come from the QStringView form.
 inline QString trimBlanks(const QString &text)
 {
     return trimBlanks(QStringView(text)).toString();
