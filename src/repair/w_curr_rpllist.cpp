@@ -2,6 +2,7 @@
 
 #include "common/list_window.h"
 #include "common/status_words.h"
+#include "repair/repair_order_list.h"
 #include "runtime/dw/expression.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow_control.h"
@@ -16,9 +17,9 @@
 using namespace Qt::StringLiterals;
 
 w_curr_rpllist::w_curr_rpllist()
-    : RepairOrderList(u"dw_curr_rpllist"_s,
-                      { u"rpl_id"_s, u"rpl_name"_s, u"rpl_specs"_s, u"rpl_way"_s, u"cust_name"_s,
-                        u"cust_lman"_s })
+    : OrderList(repairOrderList(u"dw_curr_rpllist"_s,
+                                { u"rpl_id"_s, u"rpl_name"_s, u"rpl_specs"_s, u"rpl_way"_s,
+                                  u"cust_name"_s, u"cust_lman"_s }))
 {
     setObjectName(u"w_curr_rpllist"_s);
     setWindowTitle(u"未结单返修品列表--双击对应栏标题可排序 双击有效明细行可激活此单据"_s);

@@ -1,6 +1,7 @@
 #include "repair/w_past_rpllist.h"
 
 #include "common/list_window.h"
+#include "repair/repair_order_list.h"
 #include "runtime/io/blanks.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow_control.h"
@@ -14,9 +15,9 @@
 using namespace Qt::StringLiterals;
 
 w_past_rpllist::w_past_rpllist()
-    : RepairOrderList(u"dw_past_rpllist"_s,
-                      { u"rpl_id"_s, u"rpl_name"_s, u"rpl_specs"_s, u"rpl_way"_s, u"cust_name"_s,
-                        u"cust_lman"_s, u"rpl_prdid"_s })
+    : OrderList(repairOrderList(u"dw_past_rpllist"_s,
+                                { u"rpl_id"_s, u"rpl_name"_s, u"rpl_specs"_s, u"rpl_way"_s,
+                                  u"cust_name"_s, u"cust_lman"_s, u"rpl_prdid"_s }))
     , m_pattern(containsPattern(QString()))
 {
     setObjectName(u"w_past_rpllist"_s);
@@ -63,7 +64,7 @@ QString w_past_rpllist::containsPattern(const QString &keyword)
 QString w_past_rpllist::headerColumn(const QString &label) const
 {
     // The header over the product code bears a name of its own.
-    return label == u"t_1"_s ? u"rpl_prdid"_s : RepairOrderList::headerColumn(label);
+    return label == u"t_1"_s ? u"rpl_prdid"_s : OrderList::headerColumn(label);
 }
 
 void w_past_rpllist::sle_2_modified()
