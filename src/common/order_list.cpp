@@ -2,8 +2,8 @@
 
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow_control.h"
-#include "runtime/ui/fonts.h"
 #include "runtime/ui/units.h"
+#include "runtime/ui/window_style.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -16,9 +16,7 @@ OrderList::OrderList(Form form)
     , m_form(std::move(form))
     , m_dataObject(m_form.dataObject)
 {
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    Controls::useButtonFace(this);
+    setWindowStyle(this, 3415, m_form.windowHeight);
 
     const QRect &label = m_form.findLabelBox;
     st_1 = Controls::staticText(this, u"st_1"_s, m_form.findLabel, label.x(), label.y(),
@@ -27,10 +25,6 @@ OrderList::OrderList(Form form)
     if (m_form.printable)
         cb_1 = Controls::commandButton(this, u"cb_1"_s, u"打印列表"_s, 2533, 64, 302, 92);
     cb_2 = Controls::commandButton(this, u"cb_2"_s, u"关闭窗口"_s, 2921, 64, 302, 92);
-    for (QWidget *w : std::initializer_list<QWidget *> { st_1, sle_1, cb_1, cb_2 }) {
-        if (w)
-            w->setFont(Fonts::songti(10));
-    }
 
     dw_1 = Controls::dataWindow(this, u"dw_1"_s, m_dataObject, 55, 180, 3273, m_form.listHeight,
                                 Qt::ScrollBarAlwaysOn, Qt::ScrollBarAlwaysOn);

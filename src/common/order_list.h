@@ -34,6 +34,7 @@ public:
         QRect findLabelBox;              // layout units, as the next two
         int findBoxX = 0;
         int listHeight = 0;
+        int windowHeight = 0;            // the window is 3415 units wide
         bool printable = false;          // has 打印列表 and the print copy
         bool printSorted = false;        // the copy is sorted by the list's criterion first
     };

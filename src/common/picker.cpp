@@ -4,6 +4,7 @@
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow_control.h"
 #include "runtime/ui/units.h"
+#include "runtime/ui/window_style.h"
 
 using namespace Qt::StringLiterals;
 
@@ -11,14 +12,8 @@ Picker::Picker(Form form)
     : Window(Kind::Response)
     , m_form(std::move(form))
 {
-    Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-        | Qt::WindowCloseButtonHint;
-    if (m_form.fixedSize)
-        flags |= Qt::MSWindowsFixedSizeDialogHint;
-    setWindowFlags(flags);
-    Units::resize(this, m_form.width, m_form.height);
-    if (m_form.fixedSize)
-        setFixedSize(size());
+    setWindowStyle(this, m_form.width, m_form.height,
+                   { .fixedSize = m_form.fixedSize, .buttonFace = false });
 
     // The list fills the window.
     dw_1 = Controls::dataWindow(this, u"dw_1"_s, m_form.dataObject, 0, 0, m_form.width,

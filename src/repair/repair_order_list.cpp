@@ -4,7 +4,8 @@
 
 using namespace Qt::StringLiterals;
 
-OrderList::Form repairOrderList(const QString &dataObject, const QStringList &searchColumns)
+OrderList::Form repairOrderList(const QString &dataObject, const QStringList &searchColumns,
+                                int windowHeight)
 {
     OrderList::Form form;
     form.dataObject = dataObject;
@@ -16,6 +17,7 @@ OrderList::Form repairOrderList(const QString &dataObject, const QStringList &se
     form.findLabelBox = QRect(73, 76, 187, 64);
     form.findBoxX = 270;
     form.listHeight = 1200;
+    form.windowHeight = windowHeight;
     form.printable = true;
     return form;
 }

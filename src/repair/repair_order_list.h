@@ -4,4 +4,5 @@
 
 // The form of the lists of current and of closed repair orders: keyed by the repair number,
 // a header sort in the " A" form, a row opening in the repair-order editor, and 打印列表.
-OrderList::Form repairOrderList(const QString &dataObject, const QStringList &searchColumns);
+OrderList::Form repairOrderList(const QString &dataObject, const QStringList &searchColumns,
+                                int windowHeight);

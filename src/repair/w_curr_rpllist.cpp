@@ -19,11 +19,10 @@ using namespace Qt::StringLiterals;
 w_curr_rpllist::w_curr_rpllist()
     : OrderList(repairOrderList(u"dw_curr_rpllist"_s,
                                 { u"rpl_id"_s, u"rpl_name"_s, u"rpl_specs"_s, u"rpl_way"_s,
-                                  u"cust_name"_s, u"cust_lman"_s }))
+                                  u"cust_name"_s, u"cust_lman"_s }, 1548))
 {
     setObjectName(u"w_curr_rpllist"_s);
     setWindowTitle(u"未结单返修品列表--双击对应栏标题可排序 双击有效明细行可激活此单据"_s);
-    Units::resize(this, 3415, 1548);
 
     st_2 = Controls::staticText(this, u"st_2"_s, u"单据筛选:"_s, 1033, 76, 320, 64);
     st_2->setFont(Fonts::songti(10));

@@ -8,6 +8,7 @@
 #include "runtime/ui/fonts.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/units.h"
+#include "runtime/ui/window_style.h"
 
 #include <QPushButton>
 
@@ -28,11 +29,7 @@ w_cust_edit::w_cust_edit()
 {
     setObjectName(u"w_cust_edit"_s);
     setWindowTitle(u"客户资料编辑"_s);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    Controls::useButtonFace(this);
-    Units::resize(this, 2185, 1016);
-    setFixedSize(size());
+    setWindowStyle(this, 2185, 1016, { .fixedSize = true });
 
     dw_1 = Controls::dataWindow(this, u"dw_1"_s, u"dw_cust_edit"_s, 14, 16, 2144, 784);
     // A refused entry is dropped without a message; a refused write is reported by the save.

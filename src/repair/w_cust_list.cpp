@@ -11,6 +11,7 @@
 #include "runtime/ui/fonts.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/units.h"
+#include "runtime/ui/window_style.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -30,10 +31,7 @@ w_cust_list::w_cust_list()
 {
     setObjectName(u"w_cust_list"_s);
     setWindowTitle(u"往来客户列表--双击对应栏标题可排序"_s);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    Controls::useButtonFace(this);
-    Units::resize(this, 3616, 1784);
+    setWindowStyle(this, 3616, 1784);
 
     st_1 = Controls::staticText(this, u"st_1"_s, u"往来客户选择:"_s, 37, 36, 393, 64);
     st_1->setFont(Fonts::songti(10));

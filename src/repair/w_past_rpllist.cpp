@@ -6,7 +6,6 @@
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow_control.h"
 #include "runtime/ui/fonts.h"
-#include "runtime/ui/units.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -17,12 +16,11 @@ using namespace Qt::StringLiterals;
 w_past_rpllist::w_past_rpllist()
     : OrderList(repairOrderList(u"dw_past_rpllist"_s,
                                 { u"rpl_id"_s, u"rpl_name"_s, u"rpl_specs"_s, u"rpl_way"_s,
-                                  u"cust_name"_s, u"cust_lman"_s, u"rpl_prdid"_s }))
+                                  u"cust_name"_s, u"cust_lman"_s, u"rpl_prdid"_s }, 1596))
     , m_pattern(containsPattern(QString()))
 {
     setObjectName(u"w_past_rpllist"_s);
     setWindowTitle(u"已结单返修品列表--双击对应栏标题可排序 双击有效明细行可激活此单据"_s);
-    Units::resize(this, 3415, 1596);
 
     st_2 = Controls::staticText(this, u"st_2"_s, u"特征字筛选:"_s, 1033, 76, 320, 64);
     sle_2 = Controls::singleLineEdit(this, u"sle_2"_s, 1362, 64, 951, 92);

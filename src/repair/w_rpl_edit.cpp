@@ -11,6 +11,7 @@
 #include "runtime/ui/fonts.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/units.h"
+#include "runtime/ui/window_style.h"
 
 #include <QPushButton>
 
@@ -37,12 +38,7 @@ w_rpl_edit::w_rpl_edit()
 {
     setObjectName(u"w_rpl_edit"_s);
     setWindowTitle(u"返修单"_s);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
-    Controls::useButtonFace(this);
-    Units::resize(this, 2523, 1348);
-    setFixedSize(size());
+    setWindowStyle(this, 2523, 1348, { .fixedSize = true });
 
     dw_1 = Controls::dataWindow(this, u"dw_1"_s, u"dw_rpl_edit"_s, 14, 16, 2482, 1000);
 

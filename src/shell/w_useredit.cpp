@@ -9,6 +9,7 @@
 #include "runtime/ui/fonts.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/units.h"
+#include "runtime/ui/window_style.h"
 
 #include <QPushButton>
 
@@ -19,11 +20,7 @@ w_useredit::w_useredit()
 {
     setObjectName(u"w_useredit"_s);
     setWindowTitle(u"系统用户信息编辑"_s);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    Controls::useButtonFace(this);
-    Units::resize(this, 1815, 1028);
-    setFixedSize(size());
+    setWindowStyle(this, 1815, 1028, { .fixedSize = true });
 
     dw_1 = Controls::dataWindow(this, u"dw_1"_s, u"dw_useredit"_s, 14, 16, 1774, 820);
     // A refused entry is rejected without a message; a failed write is reported by the save.

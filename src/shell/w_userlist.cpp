@@ -7,6 +7,7 @@
 #include "runtime/ui/fonts.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/units.h"
+#include "runtime/ui/window_style.h"
 #include "shell/w_useredit.h"
 
 #include <QPushButton>
@@ -39,11 +40,7 @@ w_userlist::w_userlist()
     : Window(Kind::Response)
 {
     setObjectName(u"w_userlist"_s);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    Controls::useButtonFace(this);
-    Units::resize(this, 2080, 756);
-    setFixedSize(size());
+    setWindowStyle(this, 2080, 756, { .fixedSize = true });
 
     dw_1 = Controls::dataWindow(this, u"dw_1"_s, u"dw_userlist"_s, 14, 16, 1618, 712,
                                 Qt::ScrollBarAsNeeded, Qt::ScrollBarAlwaysOn);

@@ -4,7 +4,8 @@
 
 using namespace Qt::StringLiterals;
 
-OrderList::Form shippingOrderList(const QString &dataObject, const QString &findLabel, int labelWidth)
+OrderList::Form shippingOrderList(const QString &dataObject, const QString &findLabel, int labelWidth,
+                                  int windowHeight)
 {
     OrderList::Form form;
     form.dataObject = dataObject;
@@ -16,5 +17,6 @@ OrderList::Form shippingOrderList(const QString &dataObject, const QString &find
     form.findLabelBox = QRect(73, 84, labelWidth, 52);
     form.findBoxX = 873;
     form.listHeight = 1232;
+    form.windowHeight = windowHeight;
     return form;
 }

@@ -27,7 +27,7 @@ const QString filterCondition =
 // The shipped orders print with their copy sorted by the list's sort criterion.
 OrderList::Form printedShippingList()
 {
-    OrderList::Form form = shippingOrderList(dataObject, u"货单编号或收货单位查找:"_s, 699);
+    OrderList::Form form = shippingOrderList(dataObject, u"货单编号或收货单位查找:"_s, 699, 1644);
     form.printable = true;
     form.printSorted = true;
     return form;
@@ -40,7 +40,6 @@ w_past_sendlist::w_past_sendlist()
 {
     setObjectName(u"w_past_sendlist"_s);
     setWindowTitle(u"已经完成发货单列表--双击对应栏标题可排序 双击有效明细行可激活此单据"_s);
-    Units::resize(this, 3415, 1644);
 
     Units::place(st_1, 73, 72, 699, 52);
     Units::place(sle_1, 759, 52, 933, 92);

@@ -14,6 +14,7 @@
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/redraw_guard.h"
 #include "runtime/ui/units.h"
+#include "runtime/ui/window_style.h"
 
 #include <QDate>
 #include <QLabel>
@@ -45,12 +46,7 @@ w_send_edit::w_send_edit()
 {
     setObjectName(u"w_send_edit"_s);
     setWindowTitle(u"发货单"_s);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
-    Controls::useButtonFace(this);
-    Units::resize(this, 2546, 1732);
-    setFixedSize(size());
+    setWindowStyle(this, 2546, 1732, { .fixedSize = true });
 
     dw_4 = Controls::hiddenDataWindow(this, u"dw_4"_s, u"dw_prt_senddetail"_s);
     Units::place(dw_4, 398, 1492, 283, 96);
