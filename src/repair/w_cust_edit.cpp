@@ -5,7 +5,6 @@
 #include "runtime/io/blanks.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow_control.h"
-#include "runtime/ui/fonts.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/units.h"
 #include "runtime/ui/window_style.h"
@@ -38,8 +37,6 @@ w_cust_edit::w_cust_edit()
 
     cb_1 = Controls::commandButton(this, u"cb_1"_s, u"保存"_s, 1390, 840, 343, 108);
     cb_2 = Controls::commandButton(this, u"cb_2"_s, u"退出"_s, 1786, 840, 343, 108);
-    cb_1->setFont(Fonts::songti(10));
-    cb_2->setFont(Fonts::songti(10));
     setTabOrder(dw_1, cb_1);
     setTabOrder(cb_1, cb_2);
 

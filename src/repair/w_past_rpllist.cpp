@@ -24,8 +24,6 @@ w_past_rpllist::w_past_rpllist()
 
     st_2 = Controls::staticText(this, u"st_2"_s, u"特征字筛选:"_s, 1033, 76, 320, 64);
     sle_2 = Controls::singleLineEdit(this, u"sle_2"_s, 1362, 64, 951, 92);
-    for (QWidget *w : std::initializer_list<QWidget *> { st_2, sle_2 })
-        w->setFont(Fonts::songti(10));
     st_3 = Controls::staticText(
         this, u"st_3"_s,
         u"特征字筛选范围:返修编号,返修品名,规格型号,返修方式,客户名称,业务受理人,产品识别码"_s, 210,

@@ -8,7 +8,6 @@
 #include "runtime/io/blanks.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow_control.h"
-#include "runtime/ui/fonts.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/units.h"
 #include "runtime/ui/window_style.h"
@@ -47,7 +46,6 @@ w_rpl_edit::w_rpl_edit()
     int x = 14;
     auto button = [&](const QString &name, const QString &caption) {
         QPushButton *b = Controls::commandButton(this, name, caption, x, y, w, h);
-        b->setFont(Fonts::songti(10));
         x += step;
         return b;
     };

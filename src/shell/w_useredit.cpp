@@ -6,7 +6,6 @@
 #include "runtime/io/blanks.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow_control.h"
-#include "runtime/ui/fonts.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/units.h"
 #include "runtime/ui/window_style.h"
@@ -29,8 +28,6 @@ w_useredit::w_useredit()
 
     cb_1 = Controls::commandButton(this, u"cb_1"_s, u"确定"_s, 329, 872, 343, 108);
     cb_2 = Controls::commandButton(this, u"cb_2"_s, u"取消"_s, 1143, 872, 343, 108);
-    cb_1->setFont(Fonts::songti(10));
-    cb_2->setFont(Fonts::songti(10));
     setTabOrder(dw_1, cb_1);
     setTabOrder(cb_1, cb_2);
 

@@ -4,7 +4,6 @@
 #include "runtime/io/blanks.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow_control.h"
-#include "runtime/ui/fonts.h"
 #include "runtime/ui/input_limit.h"
 #include "runtime/ui/units.h"
 #include "shipping/shipping_order_list.h"
@@ -49,8 +48,6 @@ w_past_sendlist::w_past_sendlist()
     sle_2 = Controls::singleLineEdit(this, u"sle_2"_s, 2386, 52, 933, 92);
     setGbkInputLimit(sle_2, 30);
     Units::place(cb_1, 2638, 1436, 302, 92);
-    for (QWidget *w : std::initializer_list<QWidget *> { st_2, sle_2 })
-        w->setFont(Fonts::songti(10));
 
     // Tab values: the find box and the list 10, the filter 20, 关闭窗口 40, 打印列表 50.
     setTabOrder(sle_1, dw_1);

@@ -10,7 +10,6 @@
 #include "runtime/sql/scoped_transaction.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow_control.h"
-#include "runtime/ui/fonts.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/redraw_guard.h"
 #include "runtime/ui/units.h"
@@ -73,9 +72,6 @@ w_send_edit::w_send_edit()
     st_1->setPalette(palette);
     st_1->setFocusPolicy(Qt::NoFocus);
     st_1->raise();
-
-    for (QWidget *w : std::initializer_list<QWidget *>{ cb_7, cb_6, cb_4, cb_2, cb_1, st_1 })
-        w->setFont(Fonts::songti(10));
 
     setTabOrder(dw_1, dw_2);
     setTabOrder(dw_2, cb_4);
