@@ -4,7 +4,7 @@
 #include "printing/gf_dw_printpreview.h"
 #include "runtime/dw/expression.h"
 #include "runtime/io/blanks.h"
-#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/redraw_guard.h"
 

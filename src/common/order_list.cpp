@@ -1,7 +1,7 @@
 #include "common/order_list.h"
 
 #include "runtime/ui/controls.h"
-#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/units.h"
 #include "runtime/ui/window_style.h"
 

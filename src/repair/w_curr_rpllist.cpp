@@ -5,7 +5,7 @@
 #include "repair/repair_order_list.h"
 #include "runtime/dw/expression.h"
 #include "runtime/ui/controls.h"
-#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/units.h"
 
 #include <QComboBox>

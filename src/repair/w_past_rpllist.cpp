@@ -4,7 +4,7 @@
 #include "repair/repair_order_list.h"
 #include "runtime/io/blanks.h"
 #include "runtime/ui/controls.h"
-#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/fonts.h"
 
 #include <QLabel>

@@ -7,7 +7,7 @@
 #include "repair/w_select_cust.h"
 #include "runtime/io/blanks.h"
 #include "runtime/ui/controls.h"
-#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/units.h"
 #include "runtime/ui/window_style.h"

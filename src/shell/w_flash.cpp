@@ -4,7 +4,7 @@
 #include "runtime/dw/expression.h"
 #include "runtime/ui/colour.h"
 #include "runtime/ui/controls.h"
-#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/units.h"
 
 #include <QPainter>

@@ -5,7 +5,7 @@
 #include "common/store_record.h"
 #include "runtime/io/blanks.h"
 #include "runtime/ui/controls.h"
-#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/units.h"
 #include "runtime/ui/window_style.h"

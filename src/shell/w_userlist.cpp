@@ -3,7 +3,7 @@
 #include "common/globals.h"
 #include "runtime/sql/scoped_transaction.h"
 #include "runtime/ui/controls.h"
-#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/units.h"
 #include "runtime/ui/window_style.h"

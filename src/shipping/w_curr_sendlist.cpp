@@ -1,6 +1,6 @@
 #include "shipping/w_curr_sendlist.h"
 
-#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 #include "shipping/shipping_order_list.h"
 
 #include <QLineEdit>

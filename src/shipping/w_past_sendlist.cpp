@@ -3,7 +3,7 @@
 #include "common/list_window.h"
 #include "runtime/io/blanks.h"
 #include "runtime/ui/controls.h"
-#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/input_limit.h"
 #include "runtime/ui/units.h"
 #include "shipping/shipping_order_list.h"

@@ -9,7 +9,7 @@
 #include "runtime/io/blanks.h"
 #include "runtime/sql/scoped_transaction.h"
 #include "runtime/ui/controls.h"
-#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/redraw_guard.h"
 #include "runtime/ui/units.h"

@@ -4,8 +4,8 @@
 #include "printing/w_dw_print_preview.h"
 #include "repair/w_cust_edit.h"
 #include "repair/w_cust_list.h"
-#include "runtime/ui/datawindow_control.h"
-#include "runtime/ui/dw_preview.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
+#include "runtime/ui/datawindow/datawindow_preview.h"
 #include "test_session.h"
 #include "ui_driver.h"
 

@@ -1,6 +1,6 @@
 #include "runtime/ui/controls.h"
 
-#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/input_limit.h"
 #include "runtime/ui/units.h"
 

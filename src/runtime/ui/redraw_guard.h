@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 
 // Holds back a DataWindow control's repaints for a scope: many row changes then show as one
 // repaint when the scope ends, whichever way it ends. The control's redraw flag is restored to

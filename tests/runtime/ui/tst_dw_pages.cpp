@@ -3,8 +3,8 @@
 // and page-range texts.
 #include "print_fixture.h"
 #include "runtime/dw/datastore.h"
-#include "runtime/ui/dw_pages.h"
-#include "runtime/ui/dw_print_renderer.h"
+#include "runtime/ui/datawindow/print_document.h"
+#include "runtime/ui/datawindow/print_renderer.h"
 
 #include <QtTest>
 

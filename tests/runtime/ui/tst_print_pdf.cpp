@@ -3,9 +3,9 @@
 // copies and page ranges, the PDF fallback without a printer, and one page as a picture.
 #include "print_fixture.h"
 #include "runtime/dw/datastore.h"
-#include "runtime/ui/dw_pages.h"
-#include "runtime/ui/dw_preview.h"
-#include "runtime/ui/dw_print_renderer.h"
+#include "runtime/ui/datawindow/datawindow_preview.h"
+#include "runtime/ui/datawindow/print_document.h"
+#include "runtime/ui/datawindow/print_renderer.h"
 #include "runtime/ui/fonts.h"
 #include "ui_driver.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "runtime/dw/datastore.h"
-#include "runtime/ui/dw_pages.h"
+#include "runtime/ui/datawindow/print_document.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>

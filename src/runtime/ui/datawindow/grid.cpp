@@ -1,4 +1,4 @@
-#include "runtime/ui/dw_grid.h"
+#include "runtime/ui/datawindow/grid.h"
 
 #include <QPainter>
 #include <QPointF>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/ui/dw_pages.h"
+#include "runtime/ui/datawindow/print_document.h"
 
 #include <QImage>
 #include <QList>

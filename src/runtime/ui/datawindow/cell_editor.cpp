@@ -1,9 +1,9 @@
-#include "runtime/ui/cell_editor.h"
+#include "runtime/ui/datawindow/cell_editor.h"
 
 #include "runtime/dw/datastore.h"
 #include "runtime/ui/colour.h"
-#include "runtime/ui/dw_layout.h"
-#include "runtime/ui/dw_painter.h"
+#include "runtime/ui/datawindow/layout.h"
+#include "runtime/ui/datawindow/painter.h"
 #include "runtime/ui/input_limit.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/ui/dw_layout.h"
+#include "runtime/ui/datawindow/layout.h"
 
 #include <QList>
 

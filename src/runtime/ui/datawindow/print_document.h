@@ -1,7 +1,7 @@
 #pragma once
 
 #include "runtime/dw/definition.h"
-#include "runtime/ui/dw_layout.h"
+#include "runtime/ui/datawindow/layout.h"
 
 #include <QMarginsF>
 #include <QObject>

@@ -1,10 +1,10 @@
-#include "runtime/ui/dw_print_renderer.h"
+#include "runtime/ui/datawindow/print_renderer.h"
 
 #include "runtime/ui/page_range.h"
 
 #include "runtime/dw/datastore.h"
 #include "runtime/ui/colour.h"
-#include "runtime/ui/dw_painter.h"
+#include "runtime/ui/datawindow/painter.h"
 
 #include <QDateTime>
 #include <QDir>

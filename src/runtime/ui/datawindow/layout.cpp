@@ -1,4 +1,4 @@
-#include "runtime/ui/dw_layout.h"
+#include "runtime/ui/datawindow/layout.h"
 
 #include <QGuiApplication>
 #include <QScreen>

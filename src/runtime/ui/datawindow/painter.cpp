@@ -1,4 +1,4 @@
-#include "runtime/ui/dw_painter.h"
+#include "runtime/ui/datawindow/painter.h"
 
 #include "runtime/dw/datastore.h"
 #include "runtime/ui/colour.h"

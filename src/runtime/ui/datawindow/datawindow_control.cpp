@@ -1,11 +1,11 @@
-#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 
 #include "runtime/dw/attributes.h"
-#include "runtime/ui/cell_editor.h"
 #include "runtime/ui/colour.h"
-#include "runtime/ui/dw_grid.h"
-#include "runtime/ui/dw_layout.h"
-#include "runtime/ui/dw_painter.h"
+#include "runtime/ui/datawindow/cell_editor.h"
+#include "runtime/ui/datawindow/grid.h"
+#include "runtime/ui/datawindow/layout.h"
+#include "runtime/ui/datawindow/painter.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/units.h"
 

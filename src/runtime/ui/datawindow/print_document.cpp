@@ -1,4 +1,4 @@
-#include "runtime/ui/dw_pages.h"
+#include "runtime/ui/datawindow/print_document.h"
 
 #include "runtime/dw/datastore.h"
 

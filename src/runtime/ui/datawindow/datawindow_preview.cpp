@@ -1,6 +1,6 @@
-#include "runtime/ui/dw_preview.h"
+#include "runtime/ui/datawindow/datawindow_preview.h"
 
-#include "runtime/ui/dw_print_renderer.h"
+#include "runtime/ui/datawindow/print_renderer.h"
 #include "runtime/ui/message_box.h"
 
 #include <QDir>
