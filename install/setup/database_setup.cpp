@@ -72,6 +72,27 @@ bool runOnMaintenance(const QString &connectString, const QString &sql, QString 
     return ok;
 }
 
+// Runs the statements of a schema script from the resources one by one.
+bool runScript(QSqlDatabase db, const QString &resource, QString *error)
+{
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = u"schema resource missing"_s;
+        return false;
+    }
+    const QStringList statements = statementsOf(QString::fromUtf8(file.readAll()));
+    for (const QString &sql : statements) {
+        QSqlQuery q(db);
+        if (!q.exec(sql)) {
+            if (error)
+                *error = errorText(q.lastError()) + u"\n"_s + sql;
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 QString sqliteConnectString(const QString &file, bool mayCreate)
@@ -92,23 +113,14 @@ QString postgresConnectString(const QString &host, int port, const QString &user
 
 bool createSchema(QSqlDatabase db, Engine engine, QString *error)
 {
-    QFile file(engine == Engine::Sqlite ? u":/install/schema/sqlite.sql"_s
-                                        : u":/install/schema/postgresql.sql"_s);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = u"schema resource missing"_s;
-        return false;
-    }
-    const QStringList statements = statementsOf(QString::fromUtf8(file.readAll()));
-    for (const QString &sql : statements) {
-        QSqlQuery q(db);
-        if (!q.exec(sql)) {
-            if (error)
-                *error = errorText(q.lastError()) + u"\n"_s + sql;
-            return false;
-        }
-    }
-    return true;
+    return runScript(db, engine == Engine::Sqlite ? u":/install/schema/sqlite.sql"_s
+                                                  : u":/install/schema/postgresql.sql"_s,
+                     error);
+}
+
+bool upgradeSchema(QSqlDatabase db, QString *error)
+{
+    return runScript(db, u":/install/schema/upgrade.sql"_s, error);
 }
 
 bool insertUser(QSqlDatabase db, const QString &name, const QVariant &storedPassword,

@@ -18,6 +18,9 @@ QString postgresConnectString(const QString &host, int port, const QString &user
 // Runs the schema's statements one by one on db (already open). *error names the statement
 // that failed.
 bool createSchema(QSqlDatabase db, Engine engine, QString *error);
+// Brings a database made by an earlier installation up to the present schema (indexes added
+// since); harmless on a database that is up to date.
+bool upgradeSchema(QSqlDatabase db, QString *error);
 
 // Inserts "kwartz" and "principalrole" with their passwords (trimmed of blanks, then hashed).
 bool addReservedUsers(QSqlDatabase db, const QString &kwartzPassword,

@@ -2,7 +2,10 @@
 //
 //   qurdex-setup --sqlite FILE
 //   qurdex-setup --postgresql --host HOST --port PORT --user USER [--database NAME]
+//   qurdex-setup --upgrade (--sqlite FILE | --postgresql ...)
 //
+// --upgrade brings an existing database up to the present schema (indexes added since) and
+// touches neither its rows nor its users.
 // The reserved users' passwords come from the environment (QURDEX_KWARTZ_PASSWORD,
 // QURDEX_PRINCIPALROLE_PASSWORD), from --password-file FILE (lines "kwartz=…" and
 // "principalrole=…"), or are asked on the terminal. The PostgreSQL user's own password, if the
@@ -89,6 +92,27 @@ QHash<QString, QString> readPasswordFile(const QString &path)
     return out;
 }
 
+// Runs the upgrade steps on the existing database in one transaction.
+void upgrade(const QString &connectString)
+{
+    QString error;
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QODBC"_s, u"setup"_s);
+        db.setDatabaseName(connectString);
+        if (!db.open())
+            fail(u"cannot open the database: %1"_s.arg(db.lastError().text()));
+        ok = db.transaction() && DatabaseSetup::upgradeSchema(db, &error) && db.commit();
+        if (!ok)
+            db.rollback();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"setup"_s);
+    if (!ok)
+        fail(error);
+    std::cerr << "Database brought up to date." << std::endl;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -103,12 +127,22 @@ int main(int argc, char **argv)
     parser.addOption({u"port"_s, u"PostgreSQL server port."_s, u"PORT"_s, u"5432"_s});
     parser.addOption({u"user"_s, u"PostgreSQL user."_s, u"USER"_s, u"postgres"_s});
     parser.addOption({u"database"_s, u"PostgreSQL database name."_s, u"NAME"_s, u"qurdex"_s});
+    parser.addOption({u"upgrade"_s, u"Bring an existing database up to the present schema."_s});
     parser.addOption({u"password-file"_s, u"File with kwartz=… and principalrole=… lines."_s, u"FILE"_s});
     parser.process(app);
 
     const bool sqlite = parser.isSet(u"sqlite"_s);
     if (sqlite == parser.isSet(u"postgresql"_s))
         fail(u"give exactly one of --sqlite FILE and --postgresql"_s);
+    if (parser.isSet(u"upgrade"_s)) {
+        upgrade(sqlite ? DatabaseSetup::sqliteConnectString(
+                             QFileInfo(parser.value(u"sqlite"_s)).absoluteFilePath(), false)
+                       : DatabaseSetup::postgresConnectString(
+                             parser.value(u"host"_s), parser.value(u"port"_s).toInt(),
+                             parser.value(u"user"_s), qEnvironmentVariable("PGPASSWORD"),
+                             parser.value(u"database"_s)));
+        return 0;
+    }
 
     const QHash<QString, QString> fromFile = readPasswordFile(parser.value(u"password-file"_s));
     const QString kwartz = passwordFor(u"kwartz"_s, u"QURDEX_KWARTZ_PASSWORD"_s, fromFile);

@@ -86,6 +86,9 @@ void w_cust_list::onOpen()
 
 void w_cust_list::onActivate()
 {
+    // The open event has just read the rows.
+    if (activationFollowsOpen())
+        return;
     ListWindow::read(dw_1, blankRows, true);
 }
 

@@ -61,6 +61,7 @@ private slots:
     void init();
     void cleanup();
     void currentList();
+    void openReadsOnce();
     void currentSearch_data();
     void currentSearch();
     void pastKeyword_data();
@@ -174,6 +175,21 @@ void TstRplLists::currentList()
     Ui::click(list->cb_2);
     Ui::settle();
     QVERIFY(!WindowManager::instance().find<w_curr_rpllist>());
+}
+
+void TstRplLists::openReadsOnce()
+{
+    // The activation that follows the opening is the opening's read: an order stored between
+    // the two shows only at the next activation.
+    m_menu->item(u"m_业务处理.m_当前业务.m_未结单返修品"_s)->trigger();
+    auto *list = WindowManager::instance().find<w_curr_rpllist>();
+    QVERIFY(list);
+    addOrder(u"26000001"_s, u"等待处理"_s, u"键盘"_s);
+    QVERIFY(QTest::qWaitForWindowActive(list));
+    Ui::settle();
+    QCOMPARE(numbers(list->dw_1), withBlanks({}));
+    comeBack(list);
+    QCOMPARE(numbers(list->dw_1), withBlanks({ u"26000001"_s }));
 }
 
 void TstRplLists::currentSearch_data()
