@@ -4,6 +4,9 @@
 #include "runtime/dw/expression.h"
 #include "runtime/dw/row_scope.h"
 
+#include <QCollator>
+#include <QLocale>
+
 #include <algorithm>
 #include <numeric>
 
@@ -79,6 +82,13 @@ int compareValues(const QVariant &a, const QVariant &b, ColumnType type)
     }
     }
     return 0;
+}
+
+const QCollator &textCollator()
+{
+    // Chinese text in the order of its own locale (by reading) rather than by code point.
+    static thread_local const QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    return collator;
 }
 
 } // namespace
@@ -177,56 +187,76 @@ bool DataStore::applySort()
         return false;
     if (keys.isEmpty() || m_primary.size() < 2)
         return true;
-    // The sort values are gathered once: texts as views of their characters (no reference
-    // counting, one memory access per comparison), other values by address.
+    // Every sort value is turned once into a key that compares without conversion: texts into
+    // the collator's sort keys, numbers, dates and times into plain numbers.
     struct Column
     {
-        SortKey key;
+        bool descending;
         ColumnType type;
-        std::vector<QStringView> texts;
         std::vector<quint8> nulls;
-        std::vector<const QVariant *> values;
+        std::vector<QCollatorSortKey> texts;
+        std::vector<double> numbers;
+        std::vector<qint64> integers;
     };
+    const std::size_t n = m_primary.size();
     std::vector<Column> columns;
     for (const SortKey &k : std::as_const(keys)) {
-        Column c{k, m_def.table.columns[k.column].type, {}, {}, {}};
-        if (c.type == ColumnType::Char) {
-            c.texts.reserve(m_primary.size());
-            c.nulls.reserve(m_primary.size());
-            for (const Row &r : m_primary) {
-                const QVariant &v = r.values.at(k.column);
-                const bool null = v.typeId() != QMetaType::QString;
-                c.nulls.push_back(null);
-                c.texts.push_back(null ? QStringView() : QStringView(*static_cast<const QString *>(v.constData())));
+        const ColumnType type = m_def.table.columns[k.column].type;
+        Column c{k.descending, type, {}, {}, {}, {}};
+        c.nulls.reserve(n);
+        if (type == ColumnType::Char)
+            c.texts.reserve(n);
+        else if (type == ColumnType::Number)
+            c.numbers.reserve(n);
+        else
+            c.integers.reserve(n);
+        for (const Row &r : m_primary) {
+            const QVariant &v = r.values.at(k.column);
+            const bool null = !v.isValid();
+            c.nulls.push_back(null);
+            switch (type) {
+            case ColumnType::Char:
+                c.texts.push_back(textCollator().sortKey(
+                    null || v.typeId() != QMetaType::QString ? QString()
+                                                             : *static_cast<const QString *>(v.constData())));
+                break;
+            case ColumnType::Number:
+                c.numbers.push_back(null ? 0.0 : v.toDouble());
+                break;
+            case ColumnType::Long:
+                c.integers.push_back(null ? 0 : v.toLongLong());
+                break;
+            case ColumnType::Date:
+                c.integers.push_back(null ? 0 : v.toDate().toJulianDay());
+                break;
+            case ColumnType::DateTime:
+                c.integers.push_back(null ? 0 : v.toDateTime().toMSecsSinceEpoch());
+                break;
             }
-        } else {
-            c.values.reserve(m_primary.size());
-            for (const Row &r : m_primary)
-                c.values.push_back(&r.values.at(k.column));
         }
         columns.push_back(std::move(c));
     }
-    std::vector<int> index(m_primary.size());
+    std::vector<int> index(n);
     std::iota(index.begin(), index.end(), 0);
     std::stable_sort(index.begin(), index.end(), [&](int a, int b) {
         const auto x = std::size_t(a), y = std::size_t(b);
         for (const Column &c : columns) {
             int order;
-            if (c.type == ColumnType::Char) {
-                if (c.nulls[x] || c.nulls[y])
-                    order = c.nulls[x] == c.nulls[y] ? 0 : (c.nulls[x] ? -1 : 1);
-                else
-                    order = c.texts[x].compare(c.texts[y]);
-            } else {
-                order = compareValues(*c.values[x], *c.values[y], c.type);
-            }
+            if (c.nulls[x] || c.nulls[y])
+                order = c.nulls[x] == c.nulls[y] ? 0 : (c.nulls[x] ? -1 : 1);
+            else if (c.type == ColumnType::Char)
+                order = c.texts[x].compare(c.texts[y]);
+            else if (c.type == ColumnType::Number)
+                order = c.numbers[x] < c.numbers[y] ? -1 : (c.numbers[x] > c.numbers[y] ? 1 : 0);
+            else
+                order = c.integers[x] < c.integers[y] ? -1 : (c.integers[x] > c.integers[y] ? 1 : 0);
             if (order != 0)
-                return c.key.descending ? order > 0 : order < 0;
+                return c.descending ? order > 0 : order < 0;
         }
         return false;
     });
     Rows sorted;
-    sorted.reserve(m_primary.size());
+    sorted.reserve(n);
     for (int i : index)
         sorted.push_back(std::move(m_primary[std::size_t(i)]));
     m_primary = std::move(sorted);
