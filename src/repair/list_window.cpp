@@ -7,6 +7,7 @@
 #include "runtime/ui/datawindow_control.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/units.h"
+#include "runtime/ui/wait_cursor.h"
 
 #include <QLineEdit>
 
@@ -39,6 +40,7 @@ void read(DataWindowControl *list, int blankRows, bool holdRedraw, const QVarian
     list->data()->setTransObject(&sqlca);
     if (holdRedraw)
         list->setRedraw(false);
+    const WaitCursor wait(list);
     list->data()->retrieve(arguments);
     appendBlankRows(list, blankRows);
     if (holdRedraw)
@@ -51,6 +53,7 @@ void filterBy(DataWindowControl *list, const QString &expression, int blankRows)
     list->setRedraw(false);
     // Set before the read, the new filter and the sort key both act on every row read.
     ds->setFilter(expression);
+    const WaitCursor wait(list);
     ds->retrieve();
     appendBlankRows(list, blankRows);
     list->setRedraw(true);
@@ -67,7 +70,10 @@ void rereadFresh(DataWindowControl *list, DataWindowControl *copy, const QString
     copy->data()->setTransObject(&sqlca);
     if (adjust)
         adjust(list->data());
-    list->data()->retrieve(arguments);
+    {
+        const WaitCursor wait(list);
+        list->data()->retrieve(arguments);
+    }
     if (list->data()->rowCount() == 0)
         messageBox(u"提示"_s, u"没有找到相关纪记录"_s);
     appendBlankRows(list, blankRows);
@@ -78,6 +84,7 @@ void sortByColumn(DataWindowControl *list, const QString &column, SortForm form,
                   const QVariantList &arguments)
 {
     dw::DataStore *ds = list->data();
+    const WaitCursor wait(list);
     ds->retrieve(arguments);
     ds->setSort(form == SortForm::Bare ? column : column + u" A"_s);
     ds->sort();
@@ -146,14 +153,17 @@ void printCopy(DataWindowControl *list, DataWindowControl *copy, const QString &
     dw::DataStore *source = list->data();
     dw::DataStore *target = copy->data();
     target->setTransObject(&sqlca);
-    target->reset();
-    if (source->rowCount() > 0)
-        source->rowsCopy(1, source->rowCount(), dw::Buffer::Primary, target, 0, dw::Buffer::Primary);
-    target->setFilter(u"not isnull("_s + keyColumn + u")"_s);
-    target->filter();
-    target->setSort(source->sortText());
-    if (sortRows)
-        target->sort();
+    {
+        const WaitCursor wait(list);
+        target->reset();
+        if (source->rowCount() > 0)
+            source->rowsCopy(1, source->rowCount(), dw::Buffer::Primary, target, 0, dw::Buffer::Primary);
+        target->setFilter(u"not isnull("_s + keyColumn + u")"_s);
+        target->filter();
+        target->setSort(source->sortText());
+        if (sortRows)
+            target->sort();
+    }
     gf_dw_printpreview(copy);
 }
 

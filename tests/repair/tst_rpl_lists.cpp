@@ -12,6 +12,8 @@
 #include "ui_driver.h"
 
 #include <QComboBox>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -188,8 +190,23 @@ void TstRplLists::openReadsOnce()
     QVERIFY(QTest::qWaitForWindowActive(list));
     Ui::settle();
     QCOMPARE(numbers(list->dw_1), withBlanks({}));
+
+    // A read and the print copy show the wait cursor while they work, and only then.
+    QList<int> cursors;
+    const auto record = [&cursors] {
+        const QCursor *c = QGuiApplication::overrideCursor();
+        cursors.append(c ? int(c->shape()) : -1);
+    };
+    connect(list->dw_1->data(), &dw::DataStore::rowsChanged, this, record);
+    connect(list->dw_2->data(), &dw::DataStore::rowsChanged, this, record);
     comeBack(list);
     QCOMPARE(numbers(list->dw_1), withBlanks({ u"26000001"_s }));
+    QVERIFY(!cursors.isEmpty());
+    QCOMPARE(cursors.first(), int(Qt::WaitCursor));
+    cursors.clear();
+    QVERIFY(print(list->cb_1).ran);
+    QCOMPARE(cursors.value(0), int(Qt::WaitCursor));
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
 void TstRplLists::currentSearch_data()

@@ -170,6 +170,11 @@ public:
     // Every buffer with its status, the definition, and the children's rows, in one blob.
     QByteArray getFullState() const;
     int setFullState(const QByteArray &state);
+    // Makes this store what setFullState(source.getFullState()) makes it, without the blob:
+    // the definition, every buffer with its status, the current row and the children's rows;
+    // the transaction stays. The values are shared with the source until either side changes
+    // them, so a copy costs little more than its row headers.
+    int copyFrom(const DataStore &source);
 
     // ---- expressions and per-row attributes (for find, filter, the control and printing) ----
 

@@ -110,6 +110,7 @@ private slots:
     void findWithQuotedText();
     void protectPerRow();
     void fullStateRoundTrip();
+    void directCopyMatchesFullState();
     void rowsOutOfRange();
     void childAndDataObject();
     void rowsCopyAsNewRows();
@@ -561,6 +562,58 @@ void TestDataStore::fullStateRoundTrip()
     copy.setItem(1, u"sd_addr"_s, u"副本"_s);
     QVERIFY(ds.getItemString(1, u"sd_addr"_s) != u"副本"_s);
     QCOMPARE(copy.setFullState(QByteArray("garbage")), -1);
+}
+
+void TestDataStore::directCopyMatchesFullState()
+{
+    const TestDatabase &db = *m_db;
+    QVERIFY(db.exec(u"INSERT INTO customer (cust_id, cust_name, cust_class) VALUES ('C0001', '甲供应', '供货商家')"_s));
+    DataStore ds;
+    open(ds, headerSyntax);
+    QCOMPARE(ds.retrieve({u"*"_s}), 2);
+    QCOMPARE(ds.setItem(1, u"sd_addr"_s, u"改过"_s), 1);
+    QCOMPARE(ds.deleteRow(2), 1);
+    ds.setItem(ds.insertRow(0), u"sd_id"_s, u"00009"_s);
+    ds.insertRow(0);
+    ds.setFilter(u"not isnull(sd_id)"_s);
+    ds.filter();
+    ds.selectRow(2, true);
+    ds.setRow(2);
+    ds.setSort(u"sd_id D"_s);
+    QCOMPARE(ds.modify(u"sd_name.x=400"_s), QString());
+    QVERIFY(ds.getChild(u"sd_name"_s));
+
+    DataStore blob, direct;
+    Transaction other;
+    direct.setTransObject(&other);
+    QCOMPARE(blob.setFullState(ds.getFullState()), 1);
+    QCOMPARE(direct.copyFrom(ds), 1);
+    QCOMPARE(direct.transObject(), &other);
+    QCOMPARE(direct.describe(u"datawindow.syntax"_s), blob.describe(u"datawindow.syntax"_s));
+    QCOMPARE(direct.getRow(), 2);
+    QCOMPARE(direct.getRow(), blob.getRow());
+    for (Buffer b : {Buffer::Primary, Buffer::Filter, Buffer::Delete}) {
+        QCOMPARE(direct.rowCount(b), blob.rowCount(b));
+        for (int r = 1; r <= blob.rowCount(b); ++r) {
+            QCOMPARE(direct.getItemStatus(r, 0, b), blob.getItemStatus(r, 0, b));
+            for (int c = 1; c <= blob.columnCount(); ++c) {
+                QCOMPARE(direct.item(r, c, b), blob.item(r, c, b));
+                QCOMPARE(direct.item(r, c, b, true), blob.item(r, c, b, true));
+                QCOMPARE(direct.getItemStatus(r, c, b), blob.getItemStatus(r, c, b));
+            }
+        }
+    }
+    QCOMPARE(direct.filteredCount(), 1);
+    QVERIFY(direct.isSelected(2) && !direct.isSelected(1));
+    QCOMPARE(direct.getChild(u"sd_name"_s)->getItemString(1, u"cust_id"_s), u"C0001"_s);
+    // The copy shares its values, not its rows: a change on either side stays there.
+    direct.setItem(1, u"sd_addr"_s, u"副本"_s);
+    ds.setItem(2, u"sd_addr"_s, u"原件"_s);
+    QCOMPARE(ds.getItemString(1, u"sd_addr"_s), blob.getItemString(1, u"sd_addr"_s));
+    QCOMPARE(direct.getItemString(2, u"sd_addr"_s), blob.getItemString(2, u"sd_addr"_s));
+    QCOMPARE(direct.sort(), 1);
+    QCOMPARE(blob.sort(), 1);
+    QCOMPARE(direct.getItemString(1, u"sd_id"_s), blob.getItemString(1, u"sd_id"_s));
 }
 
 void TestDataStore::rowsOutOfRange()
