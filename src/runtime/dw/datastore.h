@@ -216,6 +216,9 @@ private:
     Rows &rowsRef(Buffer buffer);
     const Row *rowAt(int row, Buffer buffer) const;
     void clearRows();
+    // Whether a row holds a change the user made: a changed or deleted row, or a new row with
+    // a value set.
+    bool holdsChanges() const;
     void setCurrent(int row);
     void renumberOrder();
     qint64 orderBefore(int index) const;

@@ -5,6 +5,7 @@
 #include "runtime/sql/transaction.h"
 #include "test_database.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -96,6 +97,8 @@ private slots:
     void cleanup();
     void retrieveValues();
     void retrieveErrors();
+    void retrieveManyRows_data();
+    void retrieveManyRows();
     void status_data();
     void status();
     void updateStatements();
@@ -198,6 +201,58 @@ void TestDataStore::retrieveValues()
     open(lines, linesSyntax);
     QCOMPARE(lines.retrieve({u"00001"_s}), 5);
     QCOMPARE(lines.item(3, u"sdd_order"_s), QVariant(qlonglong(3)));
+}
+
+void TestDataStore::retrieveManyRows_data()
+{
+    QTest::addColumn<int>("longRow");      // a row whose remark is longer than its column, 0: none
+    QTest::addColumn<int>("longLength");
+    QTest::newRow("values of every kind") << 0 << 0;
+    // SQLite keeps a longer text than the column declares; it must arrive whole.
+    QTest::newRow("a text past its width") << 1500 << 40;
+    QTest::newRow("a text past any buffer") << 2999 << 5000;
+}
+
+void TestDataStore::retrieveManyRows()
+{
+    QFETCH(int, longRow);
+    QFETCH(int, longLength);
+    if (longRow > 0 && TestDatabase::isPostgreSql())
+        QSKIP("PostgreSQL keeps no text longer than its column");
+    constexpr int Rows = 3000;
+    const QString longText(longLength, u'长');
+    QSqlDatabase conn = m_db->db();
+    QVERIFY(conn.transaction());
+    QSqlQuery insert(conn);
+    QVERIFY(insert.prepare(u"INSERT INTO sendw_detail (sd_id, sdd_order, sdd_rmk, rpl_id) VALUES (?, ?, ?, ?)"_s));
+    for (int i = 1; i <= Rows; ++i) {
+        insert.bindValue(0, u"B0001"_s);
+        insert.bindValue(1, i);
+        insert.bindValue(2, i == longRow ? QVariant(longText)
+                            : i % 7 == 0 ? QVariant(QMetaType::fromType<QString>())
+                            : i % 11 == 0 ? QVariant(QString(u""_s))
+                                          : QVariant(u"备注%1'\"~"_s.arg(i)));
+        insert.bindValue(3, u"R%1"_s.arg(i, 7, 10, QChar(u'0')));
+        QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+    }
+    QVERIFY(conn.commit());
+
+    DataStore ds;
+    open(ds, linesSyntax);
+    QCOMPARE(ds.retrieve({u"B0001"_s}), Rows);
+    for (int i = 1; i <= Rows; ++i) {
+        QCOMPARE(ds.item(i, u"sdd_order"_s), QVariant(qlonglong(i)));
+        const QVariant rmk = ds.item(i, u"sdd_rmk"_s);
+        if (i == longRow)
+            QCOMPARE(rmk.toString(), longText);
+        else if (i % 7 == 0)
+            QCOMPARE(rmk, QVariant());
+        else if (i % 11 == 0)
+            QCOMPARE(rmk, QVariant(QString()));
+        else
+            QCOMPARE(rmk.toString(), u"备注%1'\"~"_s.arg(i));
+        QCOMPARE(ds.getItemString(i, u"rpl_id"_s), u"R%1"_s.arg(i, 7, 10, QChar(u'0')));
+    }
 }
 
 void TestDataStore::retrieveErrors()
