@@ -97,7 +97,7 @@ bool runScript(QSqlDatabase db, const QString &resource, QString *error)
 
 QString sqliteConnectString(const QString &file, bool mayCreate)
 {
-    return u"DRIVER=%1;Database=%2;Timeout=5000;NoCreat=%3"_s.arg(
+    return u"DRIVER=%1;Database=%2;Timeout=5000;StepAPI=1;NoCreat=%3"_s.arg(
         QString::fromUtf8(QURDEX_SQLITE_ODBC_DRIVER), file, mayCreate ? u"0"_s : u"1"_s);
 }
 
