@@ -235,9 +235,29 @@ Database &database(Engine engine, int rows)
     return *slot;
 }
 
+QSqlDatabase Database::plainConnection()
+{
+    const QString name = u"bench-plain-%1-%2"_s.arg(int(engine)).arg(rows);
+    if (QSqlDatabase::contains(name))
+        return QSqlDatabase::database(name);
+    QString plain = connectString;
+    plain.remove(u";StepAPI=1"_s).remove(u";UseDeclareFetch=1;Fetch=4096"_s);
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QODBC"_s, name);
+    db.setDatabaseName(plain);
+    if (!db.open())
+        qWarning("bench data: %s", qPrintable(db.lastError().text()));
+    return db;
+}
+
 void closeAll()
 {
     all().clear();
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        if (name.startsWith(u"bench-plain-"_s)) {
+            QSqlDatabase::database(name, false).close();
+            QSqlDatabase::removeDatabase(name);
+        }
+    }
 }
 
 std::size_t heapInUse()

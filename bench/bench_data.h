@@ -10,6 +10,7 @@
 //                          "qurdex" (bench/bench-db starts one); unset: SQLite only
 #include "runtime/sql/transaction.h"
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +33,11 @@ struct Database
     QString connectString;
     Transaction trans;
     bool ok = false;
+
+    // A second connection with the drivers' plain settings, under which they keep a whole
+    // result in memory: what a QSqlTableModel holds then is the baseline for the memory a
+    // store takes for its rows.
+    QSqlDatabase plainConnection();
 };
 
 // The database for an engine and row count, made on first use and kept open for the run.

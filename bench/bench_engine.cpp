@@ -207,7 +207,7 @@ void BM_Retrieve_QSqlTableModel(benchmark::State &state)
     double bytes = 0;
     for (auto _ : state) {
         const size_t before = heapInUse();
-        QSqlTableModel model(nullptr, db.trans.connection());
+        QSqlTableModel model(nullptr, db.plainConnection());
         model.setTable(u"rplreg"_s);
         model.select();
         while (model.canFetchMore())
@@ -229,7 +229,7 @@ void BM_Retrieve_QSqlTableModelData(benchmark::State &state)
     if (!usable(state, db))
         return;
     for (auto _ : state) {
-        QSqlTableModel model(nullptr, db.trans.connection());
+        QSqlTableModel model(nullptr, db.plainConnection());
         model.setTable(u"rplreg"_s);
         model.select();
         while (model.canFetchMore())
@@ -333,18 +333,22 @@ void BM_Sort_Baseline(benchmark::State &state)
     const int kind = current.kind;
     std::vector<int> index(rows.size());
     for (auto _ : state) {
+        // Each round sorts the rows as read, as the engine's round does.
+        state.PauseTiming();
+        VariantRows work = rows;
+        state.ResumeTiming();
         std::iota(index.begin(), index.end(), 0);
         if (kind == 0) {
             std::vector<QCollatorSortKey> keys;
             keys.reserve(rows.size());
-            for (const auto &row : rows)
+            for (const auto &row : work)
                 keys.push_back(collator.sortKey(text(row[NameColumn])));
             std::stable_sort(index.begin(), index.end(),
                              [&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
         } else {
             std::vector<double> keys;
             keys.reserve(rows.size());
-            for (const auto &row : rows) {
+            for (const auto &row : work) {
                 const QVariant &v = row[kind == 1 ? DateColumn : NumberColumn];
                 keys.push_back(!v.isValid() ? -1e300 : kind == 1 ? double(v.toDate().toJulianDay()) : v.toDouble());
             }
@@ -352,11 +356,14 @@ void BM_Sort_Baseline(benchmark::State &state)
                              [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
         }
         VariantRows sorted;
-        sorted.reserve(rows.size());
+        sorted.reserve(work.size());
         for (int i : index)
-            sorted.push_back(std::move(rows[size_t(i)]));
-        rows = std::move(sorted);
-        benchmark::DoNotOptimize(rows.data());
+            sorted.push_back(std::move(work[size_t(i)]));
+        benchmark::DoNotOptimize(sorted.data());
+        state.PauseTiming();
+        sorted = {};
+        work = {};
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * rowsOf(state));
 }

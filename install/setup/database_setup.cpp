@@ -104,7 +104,7 @@ QString sqliteConnectString(const QString &file, bool mayCreate)
 QString postgresConnectString(const QString &host, int port, const QString &user,
                               const QString &password, const QString &database)
 {
-    QString s = u"DRIVER=%1;Servername=%2;Port=%3;Database=%4;UID=%5"_s.arg(
+    QString s = u"DRIVER=%1;Servername=%2;Port=%3;Database=%4;UseDeclareFetch=1;Fetch=4096;UID=%5"_s.arg(
         QString::fromUtf8(QURDEX_PG_ODBC_DRIVER), host, QString::number(port), database, user);
     if (!password.isEmpty())
         s += u";PWD={%1}"_s.arg(password);

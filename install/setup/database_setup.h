@@ -11,7 +11,9 @@ enum class Engine { Sqlite, PostgreSql };
 
 // ODBC connection strings that name the driver by its file, so that no odbcinst.ini is needed.
 // NoCreat keeps the SQLite driver from making an empty database where a file is missing;
-// StepAPI has it hand rows over as SQLite steps through them, not after copying the whole result.
+// StepAPI has it hand rows over as SQLite steps through them, not after copying the whole result;
+// UseDeclareFetch and Fetch have the PostgreSQL driver read a result through a cursor, 4096
+// rows at a time, for the same reason.
 QString sqliteConnectString(const QString &file, bool mayCreate);
 QString postgresConnectString(const QString &host, int port, const QString &user,
                               const QString &password, const QString &database);

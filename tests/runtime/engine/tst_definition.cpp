@@ -277,6 +277,10 @@ void TestDefinition::sortByTypedKeys_data()
         << QVariantList { QDateTime(QDate(2027, 1, 1), QTime(9, 0)), QDateTime(QDate(2027, 1, 1), QTime(8, 59, 59)),
                           QDateTime(QDate(2026, 12, 31), QTime(23, 0)), QDateTime(QDate(2027, 1, 1), QTime(9, 0)) }
         << u"tim A"_s << u"cbad"_s;
+    QTest::newRow("two keys, the second descending")
+        << u"lng"_s << QVariantList { 1, 2, 1, QVariant() } << u"lng A, k D"_s << u"dcab"_s;
+    QTest::newRow("two keys, NULL last when descending")
+        << u"txt"_s << QVariantList { u"乙"_s, QVariant(), u"甲"_s, u"乙"_s } << u"txt D, k A"_s << u"adcb"_s;
 }
 
 void TestDefinition::sortByTypedKeys()
