@@ -57,6 +57,18 @@ QDate dateFromText(const QString &text)
 
 } // namespace
 
+int columnMetaType(ColumnType type)
+{
+    switch (type) {
+    case ColumnType::Char: return QMetaType::QString;
+    case ColumnType::Long: return QMetaType::LongLong;
+    case ColumnType::Number: return QMetaType::Double;
+    case ColumnType::Date: return QMetaType::QDate;
+    case ColumnType::DateTime: return QMetaType::QDateTime;
+    }
+    return QMetaType::UnknownType;
+}
+
 bool coerceValue(const QVariant &value, ColumnType type, QVariant *out)
 {
     if (!value.isValid() || value.isNull()) {

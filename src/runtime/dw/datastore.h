@@ -260,5 +260,7 @@ private:
 // Converts a value to the form a column of that type holds (QString, qlonglong, double,
 // QDate, QDateTime; NULL stays NULL). False when it cannot be converted.
 bool coerceValue(const QVariant &value, ColumnType type, QVariant *out);
+// The type of the values a column of that type holds (QMetaType id).
+int columnMetaType(ColumnType type);
 
 } // namespace dw

@@ -179,8 +179,9 @@ int DataStore::rowsCopy(int start, int end, Buffer source, DataStore *target, in
             if (!value.isValid())
                 continue;
             modified.setBit(c);
+            const ColumnType type = target->m_def.table.columns[c].type;
             QVariant v;
-            if (coerceValue(value, target->m_def.table.columns[c].type, &v) && v.typeId() != value.typeId())
+            if (value.typeId() != columnMetaType(type) && coerceValue(value, type, &v))
                 r.values[c] = v;
         }
         // A copy is a new row of the target, changed in every column that holds a value.

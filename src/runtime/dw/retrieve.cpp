@@ -19,18 +19,6 @@ namespace {
 
 constexpr qint64 OrderGap = qint64(1) << 16;
 
-int metaTypeOf(ColumnType type)
-{
-    switch (type) {
-    case ColumnType::Char: return QMetaType::QString;
-    case ColumnType::Long: return QMetaType::LongLong;
-    case ColumnType::Number: return QMetaType::Double;
-    case ColumnType::Date: return QMetaType::QDate;
-    case ColumnType::DateTime: return QMetaType::QDateTime;
-    }
-    return QMetaType::UnknownType;
-}
-
 OdbcBlockReader::Kind readKindOf(ColumnType type)
 {
     switch (type) {
@@ -108,7 +96,7 @@ QVariant argumentValue(const QVariant &value, const QString &type)
         t = ColumnType::DateTime;
     QVariant out;
     if (!coerceValue(value, t, &out) || !out.isValid())
-        return QVariant(QMetaType(metaTypeOf(t)));
+        return QVariant(QMetaType(columnMetaType(t)));
     return out;
 }
 
@@ -209,7 +197,7 @@ int DataStore::retrieve(const QVariantList &arguments)
     std::vector<OdbcBlockReader::Kind> kinds(static_cast<std::size_t>(n));
     for (int c = 0; c < n; ++c) {
         types[std::size_t(c)] = table.columns[c].type;
-        wanted[std::size_t(c)] = metaTypeOf(table.columns[c].type);
+        wanted[std::size_t(c)] = columnMetaType(table.columns[c].type);
         kinds[std::size_t(c)] = readKindOf(table.columns[c].type);
     }
 
