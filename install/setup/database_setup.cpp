@@ -2,12 +2,18 @@
 
 #include "common/password.h"
 #include "runtime/io/gbk.h"
+#include "runtime/sql/transaction.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -105,9 +111,10 @@ QString postgresConnectString(const QString &host, int port, const QString &user
                               const QString &password, const QString &database)
 {
     QString s = u"DRIVER=%1;Servername=%2;Port=%3;Database=%4;UseDeclareFetch=1;Fetch=4096;UID=%5"_s.arg(
-        QString::fromUtf8(QURDEX_PG_ODBC_DRIVER), host, QString::number(port), database, user);
+        QString::fromUtf8(QURDEX_PG_ODBC_DRIVER), Transaction::connectValue(host),
+        QString::number(port), Transaction::connectValue(database), Transaction::connectValue(user));
     if (!password.isEmpty())
-        s += u";PWD={%1}"_s.arg(password);
+        s += u";PWD="_s + Transaction::connectValue(password);
     return s;
 }
 
@@ -164,6 +171,151 @@ bool createPostgresDatabase(const QString &maintenanceConnectString, const QStri
     return runOnMaintenance(maintenanceConnectString,
                             u"CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0"_s.arg(name),
                             error);
+}
+
+namespace {
+
+bool execBound(QSqlQuery &q, const QString &sql, const QVariantList &binds, QString *error)
+{
+    q.prepare(sql);
+    for (const QVariant &v : binds)
+        q.addBindValue(v);
+    if (q.exec())
+        return true;
+    if (error)
+        *error = errorText(q.lastError()) + u"\n"_s + sql;
+    return false;
+}
+
+// Runs a statement that names a role: the server puts the name and the password into it with
+// its own quoting (format's %I and %L), since such statements take no bound values.
+bool execFormatted(QSqlDatabase db, const QString &format, const QVariantList &values,
+                   QString *error)
+{
+    QSqlQuery built(db);
+    QString placeholders;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        placeholders += u", CAST(? AS text)"_s;
+    if (!execBound(built, u"SELECT format('%1'%2)"_s.arg(format, placeholders), values, error))
+        return false;
+    if (!built.next()) {
+        if (error)
+            *error = u"the server did not build the statement"_s;
+        return false;
+    }
+    // The statement built may hold a password: a failure reports the server's text only.
+    QSqlQuery run(db);
+    if (run.exec(built.value(0).toString()))
+        return true;
+    if (error)
+        *error = errorText(run.lastError());
+    return false;
+}
+
+bool inRange(char32_t c, char32_t from, char32_t to)
+{
+    return c >= from && c <= to;
+}
+
+// SASLprep (RFC 4013) as PostgreSQL's client library applies it: a text of ASCII is used as it
+// stands; otherwise the characters mapped to nothing are dropped, other spaces become U+0020,
+// and the text is normalised (NFKC). When the result holds a prohibited or, in Unicode 3.2,
+// unassigned character, or breaks the rule on right-to-left text, the library uses the
+// password as given, and so does this.
+QString saslPrepared(const QString &password)
+{
+    const QList<uint> given = password.toUcs4();
+    if (std::all_of(given.begin(), given.end(), [](uint c) { return c < 0x80; }))
+        return password;
+    QList<uint> mapped;
+    for (const uint c : given) {
+        const bool toNothing = c == 0x00AD || c == 0x034F || c == 0x1806 || inRange(c, 0x180B, 0x180D)
+            || inRange(c, 0x200B, 0x200D) || c == 0x2060 || inRange(c, 0xFE00, 0xFE0F) || c == 0xFEFF;
+        if (toNothing)
+            continue;
+        const bool space = c == 0x00A0 || c == 0x1680 || inRange(c, 0x2000, 0x200A) || c == 0x202F
+            || c == 0x205F || c == 0x3000;
+        mapped.append(space ? 0x20 : c);
+    }
+    const QString prepared = QString::fromUcs4(reinterpret_cast<const char32_t *>(mapped.constData()),
+                                               mapped.size())
+                                 .normalized(QString::NormalizationForm_KC);
+    bool rightToLeft = false;
+    bool leftToRight = false;
+    const QList<uint> out = prepared.toUcs4();
+    for (const uint c : out) {
+        const QChar::Category cat = QChar::category(c);
+        const bool prohibited = cat == QChar::Other_Control || cat == QChar::Other_Format
+            || cat == QChar::Other_PrivateUse || cat == QChar::Other_Surrogate
+            || cat == QChar::Other_NotAssigned || QChar::unicodeVersion(c) > QChar::Unicode_3_2
+            || (c != 0x20 && QChar::isSpace(c)) || inRange(c, 0xFDD0, 0xFDEF) || (c & 0xFFFE) == 0xFFFE
+            || inRange(c, 0xFFF9, 0xFFFD) || inRange(c, 0x2FF0, 0x2FFB) || c == 0x0340 || c == 0x0341;
+        if (prohibited)
+            return password;
+        const QChar::Direction dir = QChar::direction(c);
+        rightToLeft |= dir == QChar::DirR || dir == QChar::DirAL;
+        leftToRight |= dir == QChar::DirL;
+    }
+    if (rightToLeft) {
+        auto isRtl = [](uint c) {
+            return QChar::direction(c) == QChar::DirR || QChar::direction(c) == QChar::DirAL;
+        };
+        if (leftToRight || !isRtl(out.first()) || !isRtl(out.last()))
+            return password;
+    }
+    return prepared;
+}
+
+QByteArray hmac(const QByteArray &key, const QByteArray &message)
+{
+    return QMessageAuthenticationCode::hash(message, key, QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+QString scramSecret(const QString &password)
+{
+    constexpr int iterations = 4096;
+    QByteArray salt(16, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), salt.size() / 4);
+
+    // SaltedPassword = PBKDF2-HMAC-SHA-256(password, salt, iterations), one block.
+    const QByteArray key = saslPrepared(password).toUtf8();
+    QByteArray u = hmac(key, salt + QByteArray("\0\0\0\1", 4));
+    QByteArray salted = u;
+    for (int i = 1; i < iterations; ++i) {
+        u = hmac(key, u);
+        for (qsizetype b = 0; b < salted.size(); ++b)
+            salted[b] = char(salted[b] ^ u[b]);
+    }
+    const QByteArray storedKey = QCryptographicHash::hash(hmac(salted, "Client Key"), QCryptographicHash::Sha256);
+    const QByteArray serverKey = hmac(salted, "Server Key");
+    return u"SCRAM-SHA-256$%1:%2$%3:%4"_s.arg(QString::number(iterations),
+                                              QString::fromLatin1(salt.toBase64()),
+                                              QString::fromLatin1(storedKey.toBase64()),
+                                              QString::fromLatin1(serverKey.toBase64()));
+}
+
+bool grantProgramRole(QSqlDatabase db, const QString &role, const QString &password,
+                      bool *created, QString *error)
+{
+    QSqlQuery found(db);
+    if (!execBound(found, u"SELECT 1 FROM pg_roles WHERE rolname = ?"_s, { role }, error))
+        return false;
+    const bool exists = found.next();
+    if (created)
+        *created = !exists;
+    // The program reads and writes these tables; the settings row is only read and updated.
+    const QString tables = u"userinfo, customer, rplreg, sendw, sendw_detail"_s;
+    const QString verb = exists ? u"ALTER"_s : u"CREATE"_s;
+    const bool set = password.isEmpty()
+        ? execFormatted(db, verb + u" ROLE %I LOGIN PASSWORD NULL"_s, { role }, error)
+        : execFormatted(db, verb + u" ROLE %I LOGIN PASSWORD %L"_s, { role, scramSecret(password) }, error);
+    return set
+        && execFormatted(db, u"REVOKE ALL ON %1, system_status FROM %I"_s.arg(tables), { role }, error)
+        && execFormatted(db, u"GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %I"_s.arg(tables),
+                         { role }, error)
+        && execFormatted(db, u"GRANT SELECT, UPDATE ON system_status TO %I"_s, { role }, error);
 }
 
 bool dropPostgresDatabase(const QString &maintenanceConnectString, const QString &name,

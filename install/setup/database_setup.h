@@ -40,4 +40,18 @@ bool createPostgresDatabase(const QString &maintenanceConnectString, const QStri
 bool dropPostgresDatabase(const QString &maintenanceConnectString, const QString &name,
                           QString *error);
 
+// The SCRAM-SHA-256 secret of a password in the form PostgreSQL stores
+// ("SCRAM-SHA-256$4096:salt$StoredKey:ServerKey"), made with a random salt. A role's password
+// is handed to the server in this form, so the password itself never travels or lands in a
+// server log. The password is prepared as the server's client library prepares it before it
+// authenticates (SASLprep).
+QString scramSecret(const QString &password);
+
+// Makes `role` the PostgreSQL login role the program connects as, on db (open, in the new
+// database): creates it, or when it exists already gives it LOGIN, with `password` either way
+// (an empty one: no password), and gives it exactly the rights on the program's tables that
+// the program uses. *created tells which of the two it was.
+bool grantProgramRole(QSqlDatabase db, const QString &role, const QString &password,
+                      bool *created, QString *error);
+
 } // namespace DatabaseSetup

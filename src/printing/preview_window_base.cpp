@@ -3,6 +3,7 @@
 #include "runtime/ui/datawindow_control.h"
 #include "runtime/ui/dw_preview.h"
 #include "runtime/ui/fonts.h"
+#include "runtime/ui/input_limit.h"
 #include "runtime/ui/units.h"
 #include "runtime/ui/wait_cursor.h"
 
@@ -89,6 +90,7 @@ PreviewWindowBase::PreviewWindowBase(Kind kind)
     ddlb_pre->setEditable(true);
     ddlb_pre->setInsertPolicy(QComboBox::NoInsert);
     ddlb_pre->setCompleter(nullptr);
+    setGbkInputLimit(ddlb_pre->lineEdit(), 0);
     ddlb_pre->addItems({ u"500%"_s, u"200%"_s, u"150%"_s, u"125%"_s, u"100%"_s, u"75%"_s, u"50%"_s,
                          u"25%"_s, u"10%"_s });
     cb_1 = button(this, "cb_1", u"<"_s);

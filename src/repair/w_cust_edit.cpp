@@ -1,6 +1,7 @@
 #include "repair/w_cust_edit.h"
 
 #include "common/globals.h"
+#include "common/store_record.h"
 #include "runtime/io/gbk.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow_control.h"
@@ -80,9 +81,19 @@ void w_cust_edit::cb_1_clicked()
         messageBox(u"提示"_s, u"请填写客户名称"_s);
         return;
     }
-    if (ds->update() != 1) {
-        messageBox(u"警告"_s, u"在保存客户资料时产生错误,保存失败\r\n错误原因:相关客户编码或名称已经存在"_s);
+    switch (storeRecord(sqlca, { ds })) {
+    case StoreResult::Stored:
+        close();
         return;
+    case StoreResult::Conflict:
+        // Another desk changed the customer since it was read: its stored state is shown.
+        ds->retrieve({ ds->item(row, ds->columnNumber(u"cust_id"_s), dw::Buffer::Primary, true) });
+        messageBox(u"提示"_s, customerChangedText);
+        if (ds->rowCount() == 0)
+            close();
+        return;
+    case StoreResult::Failed:
+        break;
     }
-    close();
+    messageBox(u"警告"_s, u"在保存客户资料时产生错误,保存失败\r\n错误原因:相关客户编码或名称已经存在"_s);
 }

@@ -5,6 +5,7 @@
 #include "repair/list_window.h"
 #include "repair/w_cust_edit.h"
 #include "runtime/dw/expression.h"
+#include "runtime/sql/scoped_transaction.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow_control.h"
 #include "runtime/ui/fonts.h"
@@ -131,7 +132,7 @@ void w_cust_list::cb_2_clicked()
         != 1)
         return;
     // The outcome is not reported: the re-read shows a customer that could not be deleted.
-    sqlca.execute(u"DELETE FROM customer WHERE cust_id = ?"_s, { code.toString() });
+    ScopedTransaction::executeAlone(sqlca, u"DELETE FROM customer WHERE cust_id = ?"_s, { code.toString() });
     ListWindow::read(dw_1, blankRows, true);
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/globals.h"
 #include "common/menu_item.h"
+#include "common/store_record.h"
 #include "repair/w_select_cust.h"
 #include "runtime/io/gbk.h"
 #include "runtime/ui/controls.h"
@@ -27,6 +28,8 @@ const QStringList fixedAfterWaiting = { u"cust_name"_s, u"cust_addr"_s, u"cust_t
                                         u"cust_lman"_s, u"rpl_name"_s,  u"rpl_specs"_s, u"rpl_prdid"_s };
 
 const QStringList customerColumns = { u"cust_name"_s, u"cust_addr"_s, u"cust_tele"_s, u"cust_fax"_s };
+
+const QString numbersUsedUpText = u"本年度的返修单编号已经用完,不能再新建返修单"_s;
 
 constexpr int sequenceDigits = 6;
 constexpr int largestSequence = 999999;
@@ -106,21 +109,45 @@ void w_rpl_edit::onOpen()
     dw::DataStore *ds = dw_1->data();
     ds->setTransObject(&sqlca);
     if (parameter == u"new"_s) {
-        startNewOrder();
+        if (!startNewOrder()) {
+            close();
+            return;
+        }
     } else {
         setWindowTitle(u"编辑返修单"_s);
         cb_5->setEnabled(false);
-        ds->retrieve({ parameter });
-        const QString status = currentStatus();
-        if (!status.isNull() && status != waiting)
-            protectCustomerColumns(true);
-        if (status == closedStatus) {
-            dw_1->setEnabled(false);
-            for (QPushButton *b : { cb_4, cb_5, cb_6, cb_7 })
-                b->setEnabled(false);
-        }
+        showStoredOrder(parameter);
     }
     Units::centerOnScreen(this);
+}
+
+void w_rpl_edit::showStoredOrder(const QString &rplId)
+{
+    dw_1->data()->retrieve({ rplId });
+    const QString status = currentStatus();
+    protectCustomerColumns(!status.isNull() && status != waiting);
+    const bool closed = status == closedStatus;
+    dw_1->setEnabled(!closed);
+    for (QPushButton *b : { cb_4, cb_6, cb_7 })
+        b->setEnabled(!closed);
+}
+
+void w_rpl_edit::showChangedOrder(const QString &rplId)
+{
+    showStoredOrder(rplId);
+    if (dw_1->data()->rowCount() == 0) {
+        messageBox(u"提示"_s, orderRemovedText);
+        close();
+        return;
+    }
+    messageBox(u"提示"_s, orderChangedText);
+}
+
+bool w_rpl_edit::wf_rpl_id_taken(const QString &rplId)
+{
+    QVariantList into;
+    return sqlca.selectInto(u"SELECT rpl_id FROM rplreg WHERE rpl_id = ?"_s, { rplId }, &into)
+        == Transaction::Success;
 }
 
 void w_rpl_edit::onClose()
@@ -132,18 +159,23 @@ void w_rpl_edit::onClose()
 }
 
 // A new order in the panel: title, number and the values of a new order; nothing is written
-// before the save.
-void w_rpl_edit::startNewOrder()
+// before the save. A year whose numbers are used up is refused before anything is typed.
+bool w_rpl_edit::startNewOrder()
 {
+    const QString number = wf_new_rpl_id();
+    if (number.isNull()) {
+        messageBox(u"提示"_s, numbersUsedUpText);
+        return false;
+    }
     setWindowTitle(u"新建返修单"_s);
     dw::DataStore *ds = dw_1->data();
-    const QString number = wf_new_rpl_id();
     const int row = ds->insertRow(0);
-    ds->setItem(row, u"rpl_id"_s, number.isNull() ? QVariant() : QVariant(number));
+    ds->setItem(row, u"rpl_id"_s, number);
     ds->setItem(row, u"rpl_way"_s, u"免费保修"_s);
     ds->setItem(row, u"rpl_status"_s, waiting);
     ds->setItem(row, u"rpl_ldate"_s, QDate::currentDate());
     cb_3->setEnabled(false);
+    return true;
 }
 
 void w_rpl_edit::protectCustomerColumns(bool protect)
@@ -188,17 +220,44 @@ void w_rpl_edit::cb_1_clicked()
             return;
         }
     }
+    // The number of a new order is a proposal until it is stored: one that another desk
+    // took meanwhile moves the order to the next free number of the same year.
+    const dw::ItemStatus rowStatus = ds->getItemStatus(row, 0);
+    const bool isNew = rowStatus == dw::ItemStatus::New || rowStatus == dw::ItemStatus::NewModified;
+    const QString rplId = ds->getItemString(row, u"rpl_id"_s);
+    ProposedNumber number;
+    number.number = rplId;
+    number.taken = &w_rpl_edit::wf_rpl_id_taken;
+    number.next = [](const QString &taken) {
+        const int year = 2000 + taken.left(2).toInt();
+        QString next = wf_new_rpl_id(QDate(year, 1, 1));
+        while (!next.isNull() && next <= taken)
+            next = next.left(2) + QString::number(next.right(sequenceDigits).toInt() + 1).rightJustified(sequenceDigits, u'0');
+        return next.size() == taken.size() ? next : QString();
+    };
+    number.renumber = [ds, row](const QString &id) { ds->setItem(row, u"rpl_id"_s, id); };
     // The panel's own database-error report comes first, then this message.
-    if (ds->update() != 1) {
-        messageBox(u"警告"_s, u"在保存数据时产生错误,请与开发商联系"_s);
+    switch (storeRecord(sqlca, { ds }, isNew ? &number : nullptr)) {
+    case StoreResult::Stored:
+        close();
         return;
+    case StoreResult::Conflict:
+        showChangedOrder(rplId);
+        return;
+    case StoreResult::Failed:
+        break;
     }
-    close();
+    messageBox(u"警告"_s, u"在保存数据时产生错误,请与开发商联系"_s);
 }
 
 // 复制开单: a new order for the customer of the order shown, in the state of a new order.
 void w_rpl_edit::cb_3_clicked()
 {
+    // A used-up year refuses the copy before the order shown is touched.
+    if (wf_new_rpl_id().isNull()) {
+        messageBox(u"提示"_s, numbersUsedUpText);
+        return;
+    }
     dw::DataStore *ds = dw_1->data();
     const int row = ds->getRow();
     QVariantList kept;
@@ -226,12 +285,23 @@ void w_rpl_edit::cb_4_clicked()
         return;
     }
     dw::DataStore *ds = dw_1->data();
-    ds->deleteRow(ds->getRow());
-    if (ds->update() != 1) {
-        messageBox(u"警告"_s, u"删除失败,请与开发商联系"_s);
+    const int row = ds->getRow();
+    const QString rplId = ds->item(row, ds->columnNumber(u"rpl_id"_s), dw::Buffer::Primary, true).toString();
+    // The delete compares the order as it was read, so an order that another desk moved on
+    // meanwhile stays. On any failure the panel shows the order as stored again.
+    ds->deleteRow(row);
+    switch (storeRecord(sqlca, { ds })) {
+    case StoreResult::Stored:
+        close();
         return;
+    case StoreResult::Conflict:
+        showChangedOrder(rplId);
+        return;
+    case StoreResult::Failed:
+        break;
     }
-    close();
+    showStoredOrder(rplId);
+    messageBox(u"警告"_s, u"删除失败,请与开发商联系"_s);
 }
 
 // 客户选择: copies the picked customer's name, address, telephone and fax into the order.

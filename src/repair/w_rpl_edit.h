@@ -41,8 +41,16 @@ public:
     void cb_6_clicked();
     void cb_7_clicked();
 
+    // Whether a repair order is stored under the number.
+    static bool wf_rpl_id_taken(const QString &rplId);
+
 private:
-    void startNewOrder();
+    // False (after the notice) when the year has no number left.
+    bool startNewOrder();
+    // Reads the order as stored, with the controls its status allows.
+    void showStoredOrder(const QString &rplId);
+    // After another desk changed or removed the order: the stored state, and the user told.
+    void showChangedOrder(const QString &rplId);
     void protectCustomerColumns(bool protect);
     QString currentStatus() const;
 };

@@ -38,15 +38,16 @@ QHash<QString, EditorOpener> &editorOpeners()
     return openers;
 }
 
-// The items for new orders: open the editor for a new order, then disable the item until the
-// editor's close event enables it again.
+// The items for new orders: open the editor for a new order and disable the item until the
+// editor's close event enables it again. The item is disabled before the open, so that an
+// editor that refuses the new order and closes in its open event leaves it enabled.
 void newOrderClicked(MenuItem *item)
 {
     const EditorOpener opener = editorOpeners().value(item->objectName());
     if (!opener)
         return;
-    opener(u"new"_s);
     item->setEnabled(false);
+    opener(u"new"_s);
 }
 
 void m_初始化系统_clicked()

@@ -22,6 +22,20 @@ QString n_connectservice::settingsFilePath()
     return QDir::current().filePath(gc_exename + u".ini"_s);
 }
 
+QString n_connectservice::dbParmFromSettings(const QString &path)
+{
+    const SettingsFile settings(path);
+    const QString section = u"connection"_s;
+    if (settings.contains(section, u"DBParm"_s))
+        return settings.value(section, u"DBParm"_s);
+    // The password is an attribute value of the connection string (quoted as ODBC does when it
+    // holds ';' or braces) inside DBParm's quotes (where a quote is doubled).
+    QString connectString = u"DSN="_s + gc_exename + u";UID=dba;PWD="_s
+        + Transaction::connectValue(settings.value(section, u"DataSourcePassword"_s, u"kwd8305627"_s));
+    connectString.replace(u"'"_s, u"''"_s);
+    return u"ConnectString='"_s + connectString + u"'"_s;
+}
+
 bool n_connectservice::autoCommitFromText(const QString &text, bool *recognised)
 {
     const QString word = text.toLower();
@@ -43,7 +57,6 @@ int n_connectservice::of_getconnectioninfo(QString &as_dbms, QString &as_databas
     auto get = [&](const QString &key, const QString &fallback) {
         return settings.value(section, key, fallback);
     };
-    const QString dataSourcePassword = get(u"DataSourcePassword"_s, u"kwd8305627"_s);
     as_dbms = get(u"DBMS"_s, u"ODBC"_s);
     as_database = get(u"Database"_s, u".\\"_s + gc_exename + u".db"_s);
     as_userid = get(u"UserID"_s, {});
@@ -51,13 +64,7 @@ int n_connectservice::of_getconnectioninfo(QString &as_dbms, QString &as_databas
     as_logid = get(u"LogID"_s, {});
     as_logpass = get(u"LogPassword"_s, {});
     as_server = get(u"Servername"_s, gc_exename);
-    if (settings.contains(section, u"DBParm"_s)) {
-        as_dbparm = get(u"DBParm"_s, {});
-    } else {
-        QString password = dataSourcePassword;
-        password.replace(u"'"_s, u"''"_s);
-        as_dbparm = u"ConnectString='DSN="_s + gc_exename + u";UID=dba;PWD="_s + password + u"'"_s;
-    }
+    as_dbparm = dbParmFromSettings(settingsFilePath());
     as_lock = get(u"Lock"_s, {});
     as_autocommit = get(u"AutoCommit"_s, u"true"_s);
     return 1;

@@ -26,6 +26,9 @@ public:
     static bool autoCommitFromText(const QString &text, bool *recognised = nullptr);
 
     static QString settingsFilePath();
+    // The DBParm setting of the settings file at path, or the default built from its
+    // DataSourcePassword setting (the database user "dba" of the data source gc_exename).
+    static QString dbParmFromSettings(const QString &path);
 
 private:
     void constructor();

@@ -12,6 +12,8 @@
 #include "shell/w_user_login.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QIcon>
 
 #include <memory>
 
@@ -27,6 +29,9 @@ qurdex::~qurdex() = default;
 void qurdex::create()
 {
     QCoreApplication::setApplicationName(u"qurdex"_s);
+    // The application's icon, which every window shows (and the desktop entry names).
+    QGuiApplication::setWindowIcon(QIcon(u":/shell/qurdex.png"_s));
+    QGuiApplication::setDesktopFileName(u"qurdex"_s);
     Fonts::installForApplication();
     message.clear();
     m_sound = new Sound(this);

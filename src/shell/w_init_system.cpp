@@ -1,6 +1,7 @@
 #include "shell/w_init_system.h"
 
 #include "common/globals.h"
+#include "runtime/sql/scoped_transaction.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/fonts.h"
 #include "runtime/ui/message_box.h"
@@ -54,25 +55,21 @@ void w_init_system::cb_1_clicked()
         return;
     }
 
-    // The three deletes stand or fall together; an empty table (result 100) is no failure,
-    // and every delete runs whatever an earlier one gave.
-    sqlca.setAutoCommit(false);
-    int errorMark = 0;
-    for (const QString &sql : { u"DELETE FROM sendw_detail"_s, u"DELETE FROM sendw"_s,
-                                u"DELETE FROM rplreg"_s }) {
-        if (sqlca.execute(sql) < 0)
-            errorMark = -1;
+    // The three deletes stand or fall together; an empty table (result 100) is no failure.
+    // The message comes once the transaction has ended, and tells what the COMMIT gave.
+    bool cleared = false;
+    {
+        ScopedTransaction transaction(sqlca);
+        for (const QString &sql : { u"DELETE FROM sendw_detail"_s, u"DELETE FROM sendw"_s,
+                                    u"DELETE FROM rplreg"_s })
+            transaction.execute(sql);
+        cleared = transaction.commit();
     }
-
-    if (errorMark == -1) {
-        sqlca.rollback();
+    if (!cleared) {
         messageBox(u"警告"_s, u"在清理单据时产生错误,操作失败"_s);
-        sqlca.setAutoCommit(true);
         return;
     }
-    sqlca.commit();
     messageBox(u"提示"_s, u"所有单据已被清除"_s);
-    sqlca.setAutoCommit(true);
     close();
 }
 

@@ -55,7 +55,7 @@ void w_user_login::onOpen()
         splash->close();
     st_1->setText(u"请输入"_s + gc_appname + u"口令"_s);
 
-    const QString last = LineFile::readFirstLine(gc_exename + u".dat"_s);
+    const QString last = LineFile::readFirstLine(gc_exename + u".dat"_s, LoginNameBytes);
     if (last.isEmpty()) {
         sle_1->setFocus();
     } else {
@@ -88,20 +88,43 @@ void w_user_login::cb_1_clicked()
     const int code = sqlca.selectInto(u"SELECT name, pswd FROM userinfo WHERE name = ?"_s,
                                       { lname }, &row);
     if (code != 0) {
-        messageBox(u"提示"_s, u"登录名称错误,请重试或与系统管理员联系"_s);
+        // A read that failed is no wrong name: the database could not be read (a damaged
+        // file, a server gone away), and its own text says why.
+        if (code == Transaction::Failure)
+            messageBox(u"警告"_s, u"不能读取数据库,产生如下错误\r\t"_s + sqlca.sqlErrText(),
+                       MessageIcon::Exclamation);
+        else
+            messageBox(u"提示"_s, u"登录名称错误,请重试或与系统管理员联系"_s);
         sle_1->setFocus();
         return;
     }
-    if (!Password::verify(lpswd, row.value(1))) {
+    const QVariant stored = row.value(1);
+    if (!Password::verify(lpswd, stored)) {
         messageBox(u"提示2"_s, u"登录密码错误,请重试或与系统管理员联系"_s);
         sle_2->setFocus();
         sle_2_getfocus();
         return;
     }
+    upgradePlainPassword(row.value(0), stored, lpswd);
 
     const QString typed = trimBlanks(sle_1->text());
     gc_current_user = typed.toLower() == u"principalrole"_s ? typed.toLower() : typed;
     WindowManager::instance().open<w_main_window>();
+}
+
+void w_user_login::upgradePlainPassword(const QVariant &name, const QVariant &stored,
+                                        const QString &password)
+{
+    // A plain-text password from before hashing has just been proved right: its hash takes
+    // its place. The login goes on whether or not the row could be written.
+    const QString text = stored.toString();
+    if (stored.isNull() || text.isEmpty() || Password::isHash(text))
+        return;
+    const QString hashed = Password::hash(password);
+    if (hashed.isEmpty())
+        return;
+    sqlca.execute(u"UPDATE userinfo SET pswd = ? WHERE name = ? AND pswd = ?"_s,
+                  { hashed, name, text });
 }
 
 void w_user_login::cb_2_clicked()

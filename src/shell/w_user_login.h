@@ -5,6 +5,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVariant;
 
 // The login window: checks a user's name and password against userinfo, records the user in
 // gc_current_user and opens the main frame.
@@ -13,6 +14,10 @@ class w_user_login : public Window
     Q_OBJECT
 public:
     w_user_login();
+
+    // The most a login name takes (userinfo.name, bytes of GBK): the last-login file is read
+    // no further than that.
+    static constexpr int LoginNameBytes = 20;
 
     void onOpen() override;
 
@@ -32,4 +37,5 @@ protected:
 
 private:
     void sle_2_getfocus();
+    void upgradePlainPassword(const QVariant &name, const QVariant &stored, const QString &password);
 };

@@ -2,6 +2,7 @@
 
 #include "common/globals.h"
 #include "common/password.h"
+#include "common/store_record.h"
 #include "runtime/io/gbk.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow_control.h"
@@ -95,7 +96,8 @@ void w_useredit::cb_1_clicked()
         ds->setItemStatus(row, pswd, dw::Buffer::Primary, dw::ItemStatus::NotModified);
     }
 
-    if (ds->update() != 1) {
+    // Committed whatever the automatic-commit setting: a user shown as saved stays saved.
+    if (storeRecord(sqlca, { ds }) != StoreResult::Stored) {
         // The entries stay as the user typed them, the password included.
         if (hashed)
             ds->setItem(row, pswd, typed);

@@ -1,6 +1,7 @@
 #include "shell/w_userlist.h"
 
 #include "common/globals.h"
+#include "runtime/sql/scoped_transaction.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow_control.h"
 #include "runtime/ui/fonts.h"
@@ -126,7 +127,7 @@ void w_userlist::cb_3_clicked()
     const QVariant name = currentName();
     if (name.isNull() || gc_current_user != u"kwartz"_s || name.toString() == u"kwartz"_s)
         return;
-    if (sqlca.execute(u"DELETE FROM userinfo WHERE name = ?"_s, { name.toString() }) < 0) {
+    if (ScopedTransaction::executeAlone(sqlca, u"DELETE FROM userinfo WHERE name = ?"_s, { name.toString() }) < 0) {
         messageBox(u"提示"_s, u"在进行删除操作时产生错误,删除失败"_s);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "common/globals.h"
 #include "runtime/io/gbk.h"
+#include "runtime/sql/scoped_transaction.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/fonts.h"
 #include "runtime/ui/input_limit.h"
@@ -77,7 +78,7 @@ void w_label_set::cb_1_clicked()
     const QString ptele = trimBlanks(sle_2->text());
     // An emptied box is stored as an empty text. A missing row 1 is updated
     // nowhere (result 100): nothing is stored and nothing is said.
-    if (sqlca.execute(u"UPDATE system_status SET label_addr = ?, label_tele = ? WHERE id = ?"_s,
+    if (ScopedTransaction::executeAlone(sqlca, u"UPDATE system_status SET label_addr = ?, label_tele = ? WHERE id = ?"_s,
                       { paddr, ptele, 1 })
         < 0)
         messageBox(u"警告"_s, u"在保存数据时产生错误,保存失败"_s);

@@ -2,9 +2,11 @@
 
 #include "common/globals.h"
 #include "common/menu_item.h"
+#include "common/store_record.h"
 #include "printing/gf_dw_printpreview.h"
 #include "repair/w_wait_rpllist.h"
 #include "runtime/io/gbk.h"
+#include "runtime/sql/scoped_transaction.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow_control.h"
 #include "runtime/ui/fonts.h"
@@ -24,6 +26,7 @@ const QString Pending = u"等待处理"_s;
 const QString Shipped = u"已经发货"_s;
 const QString Repairing = u"正在返修"_s;
 constexpr int LinesPerOrder = 20;
+constexpr int NumberDigits = 5;
 
 DataWindowControl *makeDataWindow(QWidget *parent, const QString &name, const QString &object)
 {
@@ -137,6 +140,27 @@ QString w_send_edit::wf_new_sd_id()
     return text;
 }
 
+bool w_send_edit::wf_sd_id_taken(const QString &sdId)
+{
+    // Lines left without their header count too: an order stored under their number would
+    // inherit them, and its own lines would meet their keys.
+    QVariantList values;
+    return sqlca.selectInto(u"SELECT sd_id FROM sendw WHERE sd_id = ? UNION ALL "
+                            "SELECT sd_id FROM sendw_detail WHERE sd_id = ?"_s,
+                            { sdId, sdId }, &values)
+        == Transaction::Success;
+}
+
+QString w_send_edit::wf_next_free_sd_id(const QString &taken)
+{
+    QString candidate = wf_new_sd_id();
+    if (candidate.size() == NumberDigits && candidate <= taken)
+        candidate = QString::number(taken.toLongLong() + 1).rightJustified(NumberDigits, u'0');
+    while (candidate.size() == NumberDigits && wf_sd_id_taken(candidate))
+        candidate = QString::number(candidate.toLongLong() + 1).rightJustified(NumberDigits, u'0');
+    return candidate.size() == NumberDigits ? candidate : QString();
+}
+
 void w_send_edit::onOpen()
 {
     const QString parameter = message.text_arg;
@@ -148,6 +172,12 @@ void w_send_edit::onOpen()
     if (parameter == u"new"_s) {
         setWindowTitle(u"新建发货单"_s);
         const QString sdId = wf_new_sd_id();
+        // Past five digits no number fits the order: refused before anything is typed.
+        if (sdId.size() > NumberDigits) {
+            messageBox(u"提示"_s, u"发货单编号已经用完,不能再新建发货单"_s);
+            close();
+            return;
+        }
         const int row = header->insertRow(0);
         header->setItem(row, u"sd_id"_s, sdId);
         header->setItem(row, u"sd_pmark"_s, u"否"_s);
@@ -156,18 +186,36 @@ void w_send_edit::onOpen()
         fillBlankLines(lines, sdId);
     } else {
         setWindowTitle(u"编辑发货单"_s);
-        header->retrieve({ parameter });
-        lines->retrieve({ parameter });
-        fillBlankLines(lines, parameter);
-        if (header->getItemString(header->getRow(), u"sd_status"_s) == Shipped) {
-            dw_1->setEnabled(false);
-            lines->modify(u"rpl_name.protect=1 sdd_rmk.protect=1"_s);
-            cb_1->setEnabled(false);
-            cb_4->setEnabled(false);
-            cb_7->setEnabled(false);
-        }
+        showStoredOrder(parameter);
     }
     Units::centerOnScreen(this);
+}
+
+void w_send_edit::showStoredOrder(const QString &sdId)
+{
+    dw::DataStore *header = dw_1->data();
+    dw::DataStore *lines = dw_2->data();
+    header->retrieve({ sdId });
+    lines->retrieve({ sdId });
+    fillBlankLines(lines, sdId);
+    if (header->getItemString(header->getRow(), u"sd_status"_s) == Shipped) {
+        dw_1->setEnabled(false);
+        lines->modify(u"rpl_name.protect=1 sdd_rmk.protect=1"_s);
+        cb_1->setEnabled(false);
+        cb_4->setEnabled(false);
+        cb_7->setEnabled(false);
+    }
+}
+
+void w_send_edit::showChangedOrder(const QString &sdId)
+{
+    showStoredOrder(sdId);
+    if (dw_1->data()->rowCount() == 0) {
+        messageBox(u"提示"_s, orderRemovedText);
+        close();
+        return;
+    }
+    messageBox(u"提示"_s, orderChangedText);
 }
 
 void w_send_edit::onClose()
@@ -260,33 +308,39 @@ void w_send_edit::wf_clean_lines()
         if (lines->item(row, u"rpl_id"_s).isNull())
             lines->deleteRow(row);
     }
+    // Numbered in the order shown, whatever order the stored numbers had: the update moves
+    // lines whose numbers swap places without meeting the line key.
     for (int row = 1; row <= lines->rowCount(); ++row)
         lines->setItem(row, u"sdd_order"_s, qlonglong(row));
     dw_2->setRedraw(true);
 }
 
-bool w_send_edit::storeOrder()
+StoreResult w_send_edit::storeOrder()
 {
     dw::DataStore *header = dw_1->data();
     dw::DataStore *lines = dw_2->data();
-    int merror = 0;
-    sqlca.setAutoCommit(false);
+    const int hrow = header->getRow();
+    const dw::ItemStatus status = header->getItemStatus(hrow, 0);
+    const bool isNew = status == dw::ItemStatus::New || status == dw::ItemStatus::NewModified;
+    // The number of a new order is a proposal until it is stored: one that another desk took
+    // meanwhile moves the order, with its lines, to the next free number.
+    ProposedNumber number;
+    number.number = header->getItemString(hrow, u"sd_id"_s);
+    number.taken = &w_send_edit::wf_sd_id_taken;
+    number.next = &w_send_edit::wf_next_free_sd_id;
+    number.renumber = [header, lines, hrow](const QString &sdId) {
+        header->setItem(hrow, u"sd_id"_s, sdId);
+        for (int row = 1; row <= lines->rowCount(); ++row)
+            lines->setItem(row, u"sd_id"_s, sdId);
+    };
+    // A stored order is written only while it is stored as pending still: its status goes
+    // into the header's UPDATE and so into its WHERE, whatever else was changed.
+    if (!isNew)
+        header->setItemStatus(hrow, header->columnNumber(u"sd_status"_s), dw::Buffer::Primary,
+                              dw::ItemStatus::DataModified);
     // The rows stay marked as changed until the COMMIT, so a repeated attempt after a
     // rollback writes the whole order again.
-    if (header->update(true, false) == -1)
-        merror = -1;
-    if (lines->update(true, false) == -1)
-        merror = -2;
-    if (merror < 0) {
-        sqlca.rollback();
-        sqlca.setAutoCommit(true);
-        return false;
-    }
-    sqlca.commit();
-    sqlca.setAutoCommit(true);
-    header->resetUpdate();
-    lines->resetUpdate();
-    return true;
+    return storeRecord(sqlca, { header, lines }, isNew ? &number : nullptr);
 }
 
 int w_send_edit::saveOrder()
@@ -300,11 +354,18 @@ int w_send_edit::saveOrder()
         return 0;
     }
     wf_clean_lines();
-    if (!storeOrder()) {
-        messageBox(u"警告"_s, u"在保存数据时产生错误,请与开发商联系"_s);
+    const QString sdId = header->getItemString(lrow, u"sd_id"_s);
+    switch (storeOrder()) {
+    case StoreResult::Stored:
+        return lrow;
+    case StoreResult::Conflict:
+        showChangedOrder(sdId);
         return 0;
+    case StoreResult::Failed:
+        break;
     }
-    return lrow;
+    messageBox(u"警告"_s, u"在保存数据时产生错误,请与开发商联系"_s);
+    return 0;
 }
 
 void w_send_edit::cb_1_clicked()
@@ -324,27 +385,37 @@ void w_send_edit::cb_4_clicked()
     }
     if (messageBox(u"提示"_s, u"您真的要作废此单据吗?"_s, MessageIcon::Question, MessageButtons::YesNo, 2) != 1)
         return;
-    const QVariant sdId = header->item(lrow, u"sd_id"_s);
-    header->deleteRow(0);
-    // The order's lines go with its header, so that a later order with the same number does
-    // not inherit them.
-    bool failed = false;
-    sqlca.setAutoCommit(false);
-    if (header->update(true, false) == -1)
-        failed = true;
-    if (!sdId.isNull()
-        && sqlca.execute(u"DELETE FROM sendw_detail WHERE sd_id = ?"_s, { sdId }) == Transaction::Failure)
-        failed = true;
-    if (failed) {
-        sqlca.rollback();
-        sqlca.setAutoCommit(true);
-        messageBox(u"警告"_s, u"删除失败,请与开发商联系"_s);
+    // The delete compares the order as it was read, so an order that another desk shipped
+    // meanwhile stays, and so do its lines. The lines go with their header, so that a later
+    // order with the same number does not inherit them. On any failure the editor shows the
+    // order as stored again.
+    const dw::ItemStatus rowStatus = header->getItemStatus(lrow, 0);
+    if (rowStatus == dw::ItemStatus::New || rowStatus == dw::ItemStatus::NewModified) {
+        // Never stored: there is nothing to delete.
+        close();
         return;
     }
-    sqlca.commit();
-    sqlca.setAutoCommit(true);
-    header->resetUpdate();
-    close();
+    const QString sdId = header->getItemString(lrow, u"sd_id"_s);
+    header->deleteRow(0);
+    bool voided = false;
+    bool changed = false;
+    {
+        ScopedTransaction transaction(sqlca);
+        transaction.holdReport();
+        changed = header->update() != 1 && header->lastDbError().code == dw::DbError::RowChanged;
+        transaction.execute(u"DELETE FROM sendw_detail WHERE sd_id = ?"_s, { sdId });
+        voided = transaction.commit();
+        if (changed)
+            transaction.dropReport();
+    }
+    if (voided) {
+        close();
+    } else if (changed) {
+        showChangedOrder(sdId);
+    } else {
+        showStoredOrder(sdId);
+        messageBox(u"警告"_s, u"删除失败,请与开发商联系"_s);
+    }
 }
 
 void w_send_edit::cb_7_clicked()
@@ -363,42 +434,53 @@ void w_send_edit::cb_7_clicked()
     if (lrow <= 0)
         return;
 
-    int merror = 0;
     QString errstr;
-    sqlca.setAutoCommit(false);
-    header->setItem(lrow, u"sd_status"_s, Shipped);
-    const QDate sdt = header->getItemDate(lrow, u"sd_date"_s);
-    if (header->update(true, false) == -1)
-        merror = -1;
-    for (int i = 1; i <= lines->rowCount(); ++i) {
-        const QString prplId = lines->getItemString(i, u"rpl_id"_s);
-        QString status;
-        QVariantList values;
-        if (sqlca.selectInto(u"SELECT rpl_status FROM rplreg WHERE rpl_id = ?"_s, { prplId }, &values)
-                == Transaction::Success
-            && !values.isEmpty())
-            status = values.at(0).toString();
-        if (status == Pending) {
-            if (sqlca.execute(u"UPDATE rplreg SET rpl_status = ?, rpl_sdate = ? WHERE rpl_id = ?"_s,
-                              { Repairing, sdt, prplId })
-                != Transaction::Success)
-                merror = -1;
-        } else {
-            // Any other status, and a repair order that no longer exists, fails the line.
-            errstr += prplId + u'\t' + lines->getItemString(i, u"rpl_name"_s) + u'\r';
-            merror = -1;
+    bool shipped = false;
+    {
+        ScopedTransaction transaction(sqlca);
+        transaction.holdReport();
+        header->setItem(lrow, u"sd_status"_s, Shipped);
+        const QDate sdt = header->getItemDate(lrow, u"sd_date"_s);
+        const QString sdId = header->getItemString(lrow, u"sd_id"_s);
+        // The header's update requires the order to be stored as pending still.
+        bool failed = header->update() != 1;
+        if (failed && header->lastDbError().code == dw::DbError::RowChanged)
+            transaction.dropReport();
+        const int count = lines->rowCount();
+        for (int i = 1; i <= count && transaction.ok(); ++i) {
+            const QString prplId = lines->getItemString(i, u"rpl_id"_s);
+            // The move itself requires the waiting status, so that a repair order shipped on
+            // another order since it was read (or standing twice on this one) moves once:
+            // a move that changes no row fails its line, as does one whose order is gone.
+            const int code = transaction.execute(
+                u"UPDATE rplreg SET rpl_status = ?, rpl_sdate = ? WHERE rpl_id = ? AND rpl_status = ?"_s,
+                { Repairing, sdt, prplId, Pending });
+            if (code == Transaction::NotFound)
+                errstr += prplId + u'\t' + lines->getItemString(i, u"rpl_name"_s) + u'\r';
+            if (code != Transaction::Success)
+                failed = true;
         }
+        // Stored lines that the editor does not show (their repair order no longer exists)
+        // name repair orders that cannot ship: each fails the shipment.
+        qlonglong after = count;
+        QVariantList orphan;
+        while (transaction.ok()
+               && transaction.selectInto(u"SELECT sdd_order, rpl_id FROM sendw_detail WHERE sd_id = ? "
+                                         "AND sdd_order > ? AND NOT EXISTS (SELECT 1 FROM rplreg "
+                                         "WHERE rplreg.rpl_id = sendw_detail.rpl_id) ORDER BY sdd_order"_s,
+                                         { sdId, after }, &orphan)
+                   == Transaction::Success) {
+            after = orphan.value(0).toLongLong();
+            errstr += orphan.value(1).toString() + u'\t' + u'\r';
+            failed = true;
+        }
+        shipped = !failed && transaction.commit();
     }
-    if (merror < 0) {
-        sqlca.rollback();
-        sqlca.setAutoCommit(true);
+    if (!shipped) {
         messageBox(u"警告"_s, u"在进行发货业务提交处理时产生错误,\r错误单号列表如下:\r"_s + errstr);
         close();
         return;
     }
-    sqlca.commit();
-    sqlca.setAutoCommit(true);
-    header->resetUpdate();
     close();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/store_record.h"
 #include "runtime/ui/window.h"
 
 class DataWindowControl;
@@ -31,6 +32,11 @@ public:
 
     // The number for a new order: one more than the largest stored number, five digits.
     static QString wf_new_sd_id();
+    // Whether an order or lines are stored under the number.
+    static bool wf_sd_id_taken(const QString &sdId);
+    // The first free number after a taken one (at least the number for a new order); empty
+    // when five digits no longer hold it.
+    static QString wf_next_free_sd_id(const QString &taken);
     // Drops the lines without a repair order and numbers the rest 1 to n, in their order.
     void wf_clean_lines();
 
@@ -44,8 +50,12 @@ private:
     int dw_1_itemChanged(int row, const QString &column, const QString &data);
     int dw_2_itemChanged(int row, const QString &column, const QString &data);
     void dw_2_doubleClicked(int row, const QString &objectType);
-    // Writes header and lines in one transaction; false (rolled back) when either failed.
-    bool storeOrder();
+    // Writes header and lines in one transaction (rolled back when either failed).
+    StoreResult storeOrder();
+    // Reads the order as stored, read-only when it is shipped.
+    void showStoredOrder(const QString &sdId);
+    // After another desk changed or removed the order: the stored state, and the user told.
+    void showChangedOrder(const QString &sdId);
     // The save: takes the entries in, requires a consignee, cleans the lines and stores the
     // order, with the notice or warning when it cannot. The header row, or 0.
     int saveOrder();

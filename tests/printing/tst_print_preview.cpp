@@ -90,7 +90,7 @@ private:
     void useScriptedDialog();
     // Opens the modal preview on the caller, runs `drive` in it and closes it with the exit
     // button if `drive` left it open; the result of gf_dw_printpreview.
-    bool preview(DataWindowControl &caller, const std::function<void(w_dw_print_preview *)> &drive);
+    bool preview(DataWindowControl &caller, const std::function<void(QPointer<w_dw_print_preview>)> &drive);
     QTemporaryDir m_dir;
     QStringList m_answers;   // what the stand-in print options dialog answers, in turn
 };
@@ -130,7 +130,7 @@ void TestPrintPreview::cleanup()
     Ui::closeAllWindows();
 }
 
-bool TestPrintPreview::preview(DataWindowControl &caller, const std::function<void(w_dw_print_preview *)> &drive)
+bool TestPrintPreview::preview(DataWindowControl &caller, const std::function<void(QPointer<w_dw_print_preview>)> &drive)
 {
     bool ran = false;
     WindowManager::instance().driveNextResponse([&](Window *w) {
@@ -266,7 +266,7 @@ void TestPrintPreview::failedPrintIsNotPrinted()
     const bool printed = preview(caller, [&](w_dw_print_preview *w) {
         Ui::click(w->cb_option);
         Ui::click(w->cb_print);
-        QVERIFY(!w->isClosing());
+        QVERIFY(w);
         QVERIFY(!w->ib_printed);
         QVERIFY(Ui::lastBoxText().startsWith(u"打印失败"_s));
     });

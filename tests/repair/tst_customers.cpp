@@ -73,6 +73,7 @@ private slots:
     void duplicateRefused_data();
     void duplicateRefused();
     void editExisting();
+    void changedByAnotherDesk();
     void deleteCustomer();
     void printing();
     void searchBox_data();
@@ -82,7 +83,7 @@ private slots:
 
 private:
     w_cust_list *openList();
-    void nextEditor(const std::function<void(w_cust_edit *)> &body)
+    void nextEditor(const std::function<void(QPointer<w_cust_edit>)> &body)
     {
         WindowManager::instance().driveNextResponse(Ui::driver<w_cust_edit>(body, &m_editorRan));
     }
@@ -143,7 +144,7 @@ void TstCustomers::listReadsFiltersAndSorts()
 
     // Rows stored elsewhere show at the next activation, still with 20 blank rows, never 40.
     seed();
-    nextEditor([](w_cust_edit *editor) { Ui::click(editor->cb_2); });
+    nextEditor([](QPointer<w_cust_edit> editor) { Ui::click(editor->cb_2); });
     Ui::click(list->cb_1);
     QVERIFY(m_editorRan);
     Ui::settle();
@@ -168,7 +169,7 @@ void TstCustomers::listReadsFiltersAndSorts()
 
     // A new supplier saved while the filter shows sales customers does not show until the
     // filter changes.
-    nextEditor([](w_cust_edit *editor) {
+    nextEditor([](QPointer<w_cust_edit> editor) {
         Ui::typeInto(editor->dw_1, u"cust_id"_s, u"C00"_s);
         Ui::typeInto(editor->dw_1, u"cust_name"_s, u"丁公司"_s);
         Ui::click(editor->cb_1);
@@ -192,7 +193,7 @@ void TstCustomers::newCustomer()
 {
     w_cust_list *list = openList();
     QVERIFY(list);
-    nextEditor([](w_cust_edit *editor) {
+    nextEditor([](QPointer<w_cust_edit> editor) {
         QCOMPARE(editor->windowTitle(), u"新增客户资料"_s);
         const dw::DataStore *ds = editor->dw_1->data();
         QCOMPARE(ds->rowCount(), 1);
@@ -201,10 +202,11 @@ void TstCustomers::newCustomer()
         QVERIFY(!ds->isProtected(1, ds->columnNumber(u"cust_name"_s)));
         Ui::typeInto(editor->dw_1, u"cust_id"_s, u" N1 "_s);
         Ui::typeInto(editor->dw_1, u"cust_name"_s, u"新客户"_s);
-        Ui::typeInto(editor->dw_1, u"cust_addr"_s, u"深圳市"_s);
+        // A NUL typed among the characters is not taken; the rest is stored as typed.
+        Ui::typeInto(editor->dw_1, u"cust_addr"_s, u"深圳"_s + QChar(0) + u"市"_s);
         Ui::grab(editor, u"cust_edit"_s);
         Ui::click(editor->cb_1);
-        QVERIFY(editor->isClosing());
+        QVERIFY(!editor);
     });
     Ui::click(list->cb_1);
     QVERIFY(m_editorRan);
@@ -219,7 +221,7 @@ void TstCustomers::newCustomer()
     QCOMPARE(codes(list->dw_1), withBlanks({ u" N1 "_s }));
 
     // Quitting after typing stores nothing.
-    nextEditor([](w_cust_edit *editor) {
+    nextEditor([](QPointer<w_cust_edit> editor) {
         Ui::typeInto(editor->dw_1, u"cust_id"_s, u"N2"_s);
         Ui::typeInto(editor->dw_1, u"cust_name"_s, u"不存"_s);
         Ui::click(editor->cb_2);
@@ -251,13 +253,13 @@ void TstCustomers::saveRefusals()
     w_cust_list *list = openList();
     QVERIFY(list);
     bool stayedOpen = false;
-    nextEditor([&](w_cust_edit *editor) {
+    nextEditor([&](QPointer<w_cust_edit> editor) {
         if (!code.isNull())
             Ui::typeInto(editor->dw_1, u"cust_id"_s, code);
         if (!name.isNull())
             Ui::typeInto(editor->dw_1, u"cust_name"_s, name);
         Ui::click(editor->cb_1);
-        stayedOpen = !editor->isClosing();
+        stayedOpen = !editor.isNull();
     });
     Ui::click(list->cb_1);
     QVERIFY(m_editorRan);
@@ -289,7 +291,7 @@ void TstCustomers::duplicateRefused()
     seed();
     w_cust_list *list = openList();
     QVERIFY(list);
-    nextEditor([&](w_cust_edit *editor) {
+    nextEditor([&](QPointer<w_cust_edit> editor) {
         Ui::typeInto(editor->dw_1, u"cust_id"_s, code);
         Ui::typeInto(editor->dw_1, u"cust_name"_s, name);
         Ui::click(editor->cb_1);
@@ -297,14 +299,14 @@ void TstCustomers::duplicateRefused()
         QCOMPARE(Ui::boxes().first().title, u"警告"_s);
         QCOMPARE(Ui::boxes().first().text,
                  u"在保存客户资料时产生错误,保存失败\r\n错误原因:相关客户编码或名称已经存在"_s);
-        QVERIFY(!editor->isClosing());
+        QVERIFY(editor);
         QCOMPARE(m_session->db().count(u"customer"_s), 3);
         // The typed values stay; corrected, the same form saves.
         QCOMPARE(editor->dw_1->data()->getItemString(1, u"cust_name"_s), name);
         Ui::typeInto(editor->dw_1, u"cust_id"_s, u"C10"_s);
         Ui::typeInto(editor->dw_1, u"cust_name"_s, u"新名字"_s);
         Ui::click(editor->cb_1);
-        QVERIFY(editor->isClosing());
+        QVERIFY(!editor);
     });
     Ui::click(list->cb_1);
     QVERIFY(m_editorRan);
@@ -321,7 +323,7 @@ void TstCustomers::editExisting()
     TestDatabase &db = m_session->db();
 
     // A double-click on a row opens that customer; code and name are locked.
-    nextEditor([](w_cust_edit *editor) {
+    nextEditor([](QPointer<w_cust_edit> editor) {
         QCOMPARE(editor->windowTitle(), u"修改客户资料"_s);
         dw::DataStore *ds = editor->dw_1->data();
         QCOMPARE(ds->rowCount(), 1);
@@ -333,7 +335,7 @@ void TstCustomers::editExisting()
         QVERIFY(editor->dw_1->getColumn() != ds->columnNumber(u"cust_name"_s));
         Ui::typeInto(editor->dw_1, u"cust_tele"_s, u"123456"_s);
         Ui::click(editor->cb_1);
-        QVERIFY(editor->isClosing());
+        QVERIFY(!editor);
     });
     Ui::doubleClickObject(list->dw_1, rowOf(list->dw_1, u"C02"_s), u"cust_name"_s);
     QVERIFY(m_editorRan);
@@ -342,10 +344,10 @@ void TstCustomers::editExisting()
     QCOMPARE(db.value(u"SELECT cust_name FROM customer WHERE cust_id = 'C02'"_s).toString(), u"乙公司"_s);
 
     // The edit button on a row; saving without a change closes the editor.
-    nextEditor([](w_cust_edit *editor) {
+    nextEditor([](QPointer<w_cust_edit> editor) {
         QCOMPARE(editor->dw_1->data()->getItemString(1, u"cust_id"_s), u"C01"_s);
         Ui::click(editor->cb_1);
-        QVERIFY(editor->isClosing());
+        QVERIFY(!editor);
     });
     Ui::settle();
     Ui::clickObject(list->dw_1, rowOf(list->dw_1, u"C01"_s), u"cust_tele"_s);
@@ -364,6 +366,33 @@ void TstCustomers::editExisting()
         QCOMPARE(box.text, blankRowText);
     }
     QCOMPARE(codes(list->dw_1).size(), 23);
+}
+
+void TstCustomers::changedByAnotherDesk()
+{
+    // Two desks change the same field of one customer: the second save is refused with a
+    // notice, and its editor shows what the first stored.
+    seed();
+    w_cust_list *list = openList();
+    QVERIFY(list);
+    TestDatabase &db = m_session->db();
+    QString shown;
+    bool stillOpen = false;
+    nextEditor([&](w_cust_edit *editor) {
+        QVERIFY(db.exec(u"UPDATE customer SET cust_tele = 'other-desk' WHERE cust_id = 'C02'"_s));
+        Ui::typeInto(editor->dw_1, u"cust_tele"_s, u"this-desk"_s);
+        Ui::click(editor->cb_1);
+        stillOpen = !editor->isClosing();
+        shown = editor->dw_1->data()->getItemString(1, u"cust_tele"_s);
+    });
+    Ui::doubleClickObject(list->dw_1, rowOf(list->dw_1, u"C02"_s), u"cust_name"_s);
+    QVERIFY(m_editorRan);
+    QVERIFY(stillOpen);
+    QCOMPARE(shown, u"other-desk"_s);
+    QCOMPARE(Ui::boxes().size(), 1);
+    QCOMPARE(Ui::boxes().at(0).title, u"提示"_s);
+    QCOMPARE(Ui::boxes().at(0).text, u"此客户资料已被其他用户修改,已重新读取,请核对后再操作"_s);
+    QCOMPARE(db.value(u"SELECT cust_tele FROM customer WHERE cust_id = 'C02'"_s).toString(), u"other-desk"_s);
 }
 
 void TstCustomers::deleteCustomer()

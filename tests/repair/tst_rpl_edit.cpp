@@ -46,9 +46,11 @@ private slots:
     void numbering_data();
     void numbering();
     void newOrderFromMenu();
+    void numbersRunOut();
     void saveChecks_data();
     void saveChecks();
     void saveInsertsOrder();
+    void numberTakenMeanwhile();
     void saveFailureKeepsWindow();
     void existingOrderByStatus_data();
     void existingOrderByStatus();
@@ -58,6 +60,8 @@ private slots:
     void copyIntoNewOrder();
     void voidOrder();
     void voidFailure();
+    void changedByAnotherDesk_data();
+    void changedByAnotherDesk();
     void pickCustomer();
 
 private:
@@ -175,6 +179,31 @@ void TstRplEdit::newOrderFromMenu()
     QVERIFY(Ui::boxes().isEmpty());
 }
 
+void TstRplEdit::numbersRunOut()
+{
+    // A year whose sequence is used up refuses a new order before anything is typed, from
+    // the menu and from 复制开单.
+    addOrder(thisYear() + u"999999"_s, u"等待处理"_s);
+    MenuItem *menuItem = m_menu->item(u"m_业务处理.m_新建返修单"_s);
+    menuItem->trigger();
+    Ui::settle();
+    QVERIFY(!isOpen());
+    QVERIFY(menuItem->isEnabled());
+    const QString notice = u"本年度的返修单编号已经用完,不能再新建返修单"_s;
+    QCOMPARE(Ui::boxes().size(), 1);
+    QCOMPARE(Ui::boxes().at(0).title, u"提示"_s);
+    QCOMPARE(Ui::lastBoxText(), notice);
+
+    w_rpl_edit *editor = openEditor(thisYear() + u"999999"_s);
+    QVERIFY(editor);
+    Ui::click(editor->cb_3);
+    Ui::settle();
+    QCOMPARE(Ui::boxes().size(), 2);
+    QCOMPARE(Ui::lastBoxText(), notice);
+    QCOMPARE(item(editor, u"rpl_id"_s), thisYear() + u"999999"_s);
+    QCOMPARE(m_session->db().count(u"rplreg"_s), 1);
+}
+
 void TstRplEdit::saveChecks_data()
 {
     QTest::addColumn<QStringList>("filled");
@@ -231,13 +260,31 @@ void TstRplEdit::saveInsertsOrder()
     QVERIFY(m_menu->item(u"m_业务处理.m_新建返修单"_s)->isEnabled());
 }
 
-void TstRplEdit::saveFailureKeepsWindow()
+void TstRplEdit::numberTakenMeanwhile()
 {
-    // Another workstation saves the same number first: the insert fails and the number stays.
+    // Another desk stores the proposed number first: the order is stored under the next free
+    // number, with what was typed, and no error is shown.
     w_rpl_edit *editor = openEditor(u"new"_s);
     QVERIFY(editor);
     const QString number = item(editor, u"rpl_id"_s);
     addOrder(number, u"等待处理"_s, u"别处"_s);
+    fillRequired(editor);
+    Ui::click(editor->cb_1);
+    Ui::settle();
+    QCOMPARE(Ui::boxes().size(), 0);
+    QVERIFY(!isOpen());
+    const QString next = number.left(2) + QString::number(number.right(6).toInt() + 1).rightJustified(6, u'0');
+    QCOMPARE(stored(next, u"rpl_name"_s).toString(), u"硬盘"_s);
+    QCOMPARE(stored(number, u"rpl_name"_s).toString(), u"别处"_s);
+}
+
+void TstRplEdit::saveFailureKeepsWindow()
+{
+    // The database refuses the insert: its report, then the warning; the entries stay.
+    w_rpl_edit *editor = openEditor(u"new"_s);
+    QVERIFY(editor);
+    const QString number = item(editor, u"rpl_id"_s);
+    QVERIFY(m_session->db().refuse(u"rplreg"_s, u"INSERT"_s, u"rplreg_refuse"_s));
     fillRequired(editor);
     Ui::click(editor->cb_1);
     Ui::settle();
@@ -248,8 +295,7 @@ void TstRplEdit::saveFailureKeepsWindow()
     QVERIFY(isOpen());
     QCOMPARE(item(editor, u"rpl_id"_s), number);
     QCOMPARE(item(editor, u"rpl_name"_s), u"硬盘"_s);
-    QCOMPARE(m_session->db().count(u"rplreg"_s), 1);
-    QCOMPARE(stored(number, u"rpl_name"_s).toString(), u"别处"_s);
+    QCOMPARE(m_session->db().count(u"rplreg"_s), 0);
 }
 
 void TstRplEdit::existingOrderByStatus_data()
@@ -478,7 +524,59 @@ void TstRplEdit::voidFailure()
     QCOMPARE(Ui::boxes().constLast().title, u"警告"_s);
     QCOMPARE(Ui::lastBoxText(), u"删除失败,请与开发商联系"_s);
     QVERIFY(isOpen());
+    QCOMPARE(item(editor, u"rpl_id"_s), u"26000011"_s);
     QCOMPARE(db.count(u"rplreg"_s), 1);
+}
+
+void TstRplEdit::changedByAnotherDesk_data()
+{
+    QTest::addColumn<QString>("otherDesk");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QString>("descrip");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("void after a ship") << u"UPDATE rplreg SET rpl_status = '正在返修'"_s << u"void"_s
+                                       << u"此单据已被其他用户修改,已重新读取,请核对后再操作"_s
+                                       << u"旧原因"_s << u"正在返修"_s;
+    QTest::newRow("save of the same field") << u"UPDATE rplreg SET rpl_descrip = '别处原因'"_s << u"save"_s
+                                            << u"此单据已被其他用户修改,已重新读取,请核对后再操作"_s
+                                            << u"别处原因"_s << u"等待处理"_s;
+    QTest::newRow("save after a void") << u"DELETE FROM rplreg"_s << u"save"_s << u"此单据已被其他用户删除"_s
+                                       << QString() << QString();
+}
+
+void TstRplEdit::changedByAnotherDesk()
+{
+    // Another desk writes the order after this editor read it: nothing of this desk's write
+    // happens, the user is told, and the editor shows the order as stored.
+    QFETCH(QString, otherDesk);
+    QFETCH(QString, action);
+    QFETCH(QString, notice);
+    QFETCH(QString, descrip);
+    QFETCH(QString, status);
+    addOrder(u"26000012"_s, u"等待处理"_s);
+    TestDatabase &db = m_session->db();
+    QVERIFY(db.exec(u"UPDATE rplreg SET rpl_descrip = '旧原因'"_s));
+    w_rpl_edit *editor = openEditor(u"26000012"_s);
+    QVERIFY(editor);
+    QVERIFY(db.exec(otherDesk));
+    if (action == u"void"_s) {
+        Ui::click(editor->cb_4);
+    } else {
+        Ui::typeInto(editor->dw_1, u"rpl_descrip"_s, u"本处原因"_s);
+        Ui::click(editor->cb_1);
+    }
+    Ui::settle();
+    QCOMPARE(Ui::boxes().size(), 1);
+    QCOMPARE(Ui::boxes().constFirst().title, u"提示"_s);
+    QCOMPARE(Ui::lastBoxText(), notice);
+    QCOMPARE(stored(u"26000012"_s, u"rpl_descrip"_s).toString(), descrip);
+    QCOMPARE(stored(u"26000012"_s, u"rpl_status"_s).toString(), status);
+    QCOMPARE(isOpen(), !status.isNull());
+    if (isOpen()) {
+        QCOMPARE(item(editor, u"rpl_descrip"_s), descrip);
+        QCOMPARE(item(editor, u"rpl_status"_s), status);
+    }
 }
 
 void TstRplEdit::pickCustomer()
@@ -495,7 +593,7 @@ void TstRplEdit::pickCustomer()
 
     // Closed without a choice, the picker changes nothing.
     bool ran = false;
-    WindowManager::instance().driveNextResponse(Ui::driver<w_select_cust>([](w_select_cust *picker) {
+    WindowManager::instance().driveNextResponse(Ui::driver<w_select_cust>([](QPointer<w_select_cust> picker) {
         QCOMPARE(picker->windowTitle(), u"销售客户列表--双击有效行选择客户"_s);
         const dw::DataStore *ds = picker->dw_1->data();
         QCOMPARE(ds->rowCount(), 12);
@@ -512,19 +610,19 @@ void TstRplEdit::pickCustomer()
     QVERIFY(editor->dw_1->data()->item(1, u"cust_name"_s).isNull());
 
     // A header and a blank row do nothing; any column of a customer's row picks it.
-    WindowManager::instance().driveNextResponse(Ui::driver<w_select_cust>([](w_select_cust *picker) {
+    WindowManager::instance().driveNextResponse(Ui::driver<w_select_cust>([](QPointer<w_select_cust> picker) {
         const dw::DataStore *ds = picker->dw_1->data();
         Ui::doubleClickObject(picker->dw_1, 0, u"cust_name_t"_s);
-        QVERIFY(!picker->isClosing());
+        QVERIFY(picker);
         Ui::doubleClickObject(picker->dw_1, ds->rowCount(), u"cust_id"_s);
-        QVERIFY(!picker->isClosing());
+        QVERIFY(picker);
         int row = 0;
         for (int r = 1; r <= ds->rowCount(); ++r)
             if (ds->getItemString(r, u"cust_id"_s) == u"S01"_s)
                 row = r;
         QVERIFY(row > 0);
         Ui::doubleClickObject(picker->dw_1, row, u"cust_addr"_s);
-        QVERIFY(picker->isClosing());
+        QVERIFY(!picker);
     }, &ran));
     Ui::click(editor->cb_5);
     Ui::settle();

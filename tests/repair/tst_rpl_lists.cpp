@@ -353,17 +353,17 @@ void TstRplLists::waitingPicker()
     bool ran = false;
     QStringList shown;
     WindowManager::instance().driveNextResponse(Ui::driver<w_wait_rpllist>(
-        [&shown](w_wait_rpllist *picker) {
+        [&shown](QPointer<w_wait_rpllist> picker) {
             QCOMPARE(picker->windowTitle(), u"等待处理返修品列表--双击某行选择"_s);
             shown = numbers(picker->dw_1);
             Ui::grab(picker, u"wait_rpllist"_s);
             Ui::doubleClickObject(picker->dw_1, 0, u"rpl_name_t"_s);
-            QVERIFY(!picker->isClosing());
+            QVERIFY(picker);
             QCOMPARE(picker->dw_1->data()->sortText(), QString());
             Ui::doubleClickObject(picker->dw_1, 2, u"rpl_name"_s);
-            QVERIFY(!picker->isClosing());
+            QVERIFY(picker);
             Ui::doubleClickObject(picker->dw_1, 1, u"rpl_specs"_s);
-            QVERIFY(picker->isClosing());
+            QVERIFY(!picker);
         },
         &ran));
     message.text_arg = u"stale"_s;
@@ -375,7 +375,7 @@ void TstRplLists::waitingPicker()
 
     // Closed without a choice, it answers with no number.
     WindowManager::instance().driveNextResponse(
-        Ui::driver<w_wait_rpllist>([](w_wait_rpllist *picker) { picker->close(); }, &ran));
+        Ui::driver<w_wait_rpllist>([](QPointer<w_wait_rpllist> picker) { picker->close(); }, &ran));
     message.text_arg = u"stale"_s;
     WindowManager::instance().open<w_wait_rpllist>();
     QVERIFY(ran);

@@ -57,6 +57,9 @@ void TstConnectionSettings::settings_data()
     QTest::newRow("password setting builds the default")
         << QByteArray("[connection]\nDataSourcePassword=s3cret\n")
         << u"ConnectString='DSN=qurdex;UID=dba;PWD=s3cret'"_s << u".\\qurdex.db"_s << u"true"_s;
+    QTest::newRow("password with ; } and a quote is quoted")
+        << QByteArray("[connection]\nDataSourcePassword=a;b}c'd\n")
+        << u"ConnectString='DSN=qurdex;UID=dba;PWD={a;b}}c''d}'"_s << u".\\qurdex.db"_s << u"true"_s;
     QTest::newRow("explicit, any key case")
         << QByteArray("[Connection]\ndbparm=\"ConnectString='DSN=other'\"\nDATABASE=x.db\nAutoCommit=off\n")
         << u"ConnectString='DSN=other'"_s << u"x.db"_s << u"off"_s;

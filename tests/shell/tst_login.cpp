@@ -1,6 +1,8 @@
 #include "common/globals.h"
 #include "common/password.h"
 #include "database_setup.h"
+#include "runtime/io/gbk.h"
+#include "runtime/sql/transaction.h"
 #include "shell/qurdex.h"
 #include "shell/w_main_window.h"
 #include "shell/w_user_login.h"
@@ -8,6 +10,7 @@
 #include "ui_driver.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,6 +32,11 @@ private slots:
     void login_data();
     void login();
     void retriesWithoutLimit();
+    void plainPasswordKeptWhenItCannotBeStored();
+    void unreadableDatabase_data();
+    void unreadableDatabase();
+    void nulRefusedAtInput_data();
+    void nulRefusedAtInput();
     void lastLoginOffered_data();
     void lastLoginOffered();
     void frameCloseWritesLastLogin_data();
@@ -115,6 +123,19 @@ void TstLogin::login()
         QVERIFY(frame);
         QCOMPARE(frame->windowTitle(), u"Orlenqa--当前登录用户:"_s + recorded);
         QVERIFY(!WindowManager::instance().find<w_user_login>());
+        if (!user.isEmpty()) {
+            // A plain-text password proved right is replaced by its hash; a hash, NULL and the
+            // empty password stay as they are.
+            const QVariant now = m_session->db().value(u"SELECT pswd FROM userinfo WHERE name = ?"_s, { user });
+            const QString plain = stored.toString();
+            if (!stored.isNull() && !plain.isEmpty() && !Password::isHash(plain)) {
+                QVERIFY(Password::isHash(now.toString()));
+                QVERIFY(Password::verify(trimBlanks(typedPassword), now));
+            } else {
+                QCOMPARE(now.isNull(), stored.isNull());
+                QCOMPARE(now.toString(), plain);
+            }
+        }
         return;
     }
     QCOMPARE(Ui::boxes().size(), 1);
@@ -151,6 +172,96 @@ void TstLogin::retriesWithoutLimit()
     QCOMPARE(gc_current_user, u"kwartz"_s);
 }
 
+void TstLogin::plainPasswordKeptWhenItCannotBeStored()
+{
+    TestDatabase &db = m_session->db();
+    QString error;
+    QVERIFY2(DatabaseSetup::insertUser(db.db(), u"bob"_s, u"abc123"_s, &error), qPrintable(error));
+    QVERIFY(db.refuse(u"userinfo"_s, u"UPDATE"_s, u"no_update"_s));
+    QVERIFY(m_session->logIn(u"bob"_s, u"abc123"_s));
+    QVERIFY(Ui::boxes().isEmpty());
+    QCOMPARE(gc_current_user, u"bob"_s);
+    QCOMPARE(db.value(u"SELECT pswd FROM userinfo WHERE name = 'bob'"_s).toString(), u"abc123"_s);
+}
+
+void TstLogin::unreadableDatabase_data()
+{
+    // What becomes of the SQLite file: replaced by `content`, or (null content) cut to `keep`
+    // bytes. On PostgreSQL the server goes away instead.
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("keep");
+    if (TestDatabase::isPostgreSql()) {
+        QTest::newRow("server connection gone") << QByteArray() << 0;
+        return;
+    }
+    QTest::newRow("empty file") << QByteArray("") << 0;
+    QTest::newRow("random bytes") << QByteArray(8192, '\x5a') << 0;
+    QTest::newRow("truncated") << QByteArray() << 1024;
+}
+
+void TstLogin::unreadableDatabase()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, keep);
+    TestDatabase &db = m_session->db();
+    QString file;
+    for (const auto &[key, value] : Transaction::connectAttributes(db.connectString()))
+        if (key == u"Database"_s)
+            file = value;
+    if (!content.isNull()) {
+        QFile f(file);
+        QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(file));
+        f.write(content);
+    } else if (keep > 0) {
+        QVERIFY2(QFile::resize(file, keep), qPrintable(file));
+    }
+    w_user_login *login = start();
+    QVERIFY(login);
+    if (TestDatabase::isPostgreSql())
+        QVERIFY(db.exec(u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                        "WHERE datname = current_database() AND pid <> pg_backend_pid()"_s));
+    Ui::type(login->sle_1, u"kwartz"_s);
+    Ui::type(login->sle_2, TestDatabase::kwartzPassword);
+    Ui::click(login->cb_1);
+
+    // Not a wrong name: the database could not be read, and its own text says why.
+    QCOMPARE(Ui::boxes().size(), 1);
+    QCOMPARE(Ui::boxes().first().title, u"警告"_s);
+    const QString prefix = u"不能读取数据库,产生如下错误\r\t"_s;
+    QVERIFY2(Ui::boxes().first().text.startsWith(prefix), qPrintable(Ui::boxes().first().text));
+    QVERIFY(Ui::boxes().first().text.size() > prefix.size());
+    QVERIFY(!WindowManager::instance().find<w_main_window>());
+    Ui::settle();
+    QCOMPARE(QApplication::focusWidget(), login->sle_1);
+}
+
+void TstLogin::nulRefusedAtInput_data()
+{
+    QTest::addColumn<bool>("paste");
+    QTest::newRow("typed") << false;
+    QTest::newRow("pasted") << true;
+}
+
+void TstLogin::nulRefusedAtInput()
+{
+    QFETCH(bool, paste);
+    // A NUL in the name field is not taken; the rest is kept as typed, so the name is right.
+    const QString name = u"kwa"_s + QChar(0) + u"rtz"_s;
+    w_user_login *login = start();
+    QVERIFY(login);
+    if (paste) {
+        QApplication::clipboard()->setText(name);
+        login->sle_1->setFocus();
+        QTest::keyClick(login->sle_1, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        Ui::type(login->sle_1, name);
+    }
+    QCOMPARE(login->sle_1->text(), u"kwartz"_s);
+    Ui::type(login->sle_2, TestDatabase::kwartzPassword);
+    Ui::click(login->cb_1);
+    QCOMPARE(gc_current_user, u"kwartz"_s);
+}
+
 void TstLogin::lastLoginOffered_data()
 {
     QTest::addColumn<QByteArray>("file"); // null: no file
@@ -159,6 +270,8 @@ void TstLogin::lastLoginOffered_data()
     QTest::newRow("empty file") << QByteArray("") << QString();
     QTest::newRow("first line only") << QByteArray("abc\nmore\nlines") << u"abc"_s;
     QTest::newRow("GBK name") << QByteArray::fromHex("d5c5c8fd") << u"张三"_s;
+    // A file far longer than a login name is read no further than a name can be.
+    QTest::newRow("one huge line") << QByteArray(8 << 20, 'n') << QString(w_user_login::LoginNameBytes, u'n');
 }
 
 void TstLogin::lastLoginOffered()

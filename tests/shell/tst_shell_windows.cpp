@@ -108,34 +108,39 @@ void TstShellWindows::initialise_data()
 {
     QTest::addColumn<bool>("withRows");
     QTest::addColumn<int>("answer"); // 0: none queued, the default button answers
-    QTest::addColumn<bool>("refuse");
+    QTest::addColumn<QString>("refuse"); // "statement": the repair orders' DELETE; "commit": the COMMIT
     QTest::addColumn<bool>("emptied");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("yes") << true << 1 << false << true << u"提示"_s << u"所有单据已被清除"_s;
+    QTest::newRow("yes") << true << 1 << QString() << true << u"提示"_s << u"所有单据已被清除"_s;
     QTest::newRow("yes, tables already empty")
-        << false << 1 << false << true << u"提示"_s << u"所有单据已被清除"_s;
-    QTest::newRow("no") << true << 2 << false << false << u"提示"_s << u"此操作已被取消"_s;
+        << false << 1 << QString() << true << u"提示"_s << u"所有单据已被清除"_s;
+    QTest::newRow("no") << true << 2 << QString() << false << u"提示"_s << u"此操作已被取消"_s;
     QTest::newRow("default button is no")
-        << true << 0 << false << false << u"提示"_s << u"此操作已被取消"_s;
+        << true << 0 << QString() << false << u"提示"_s << u"此操作已被取消"_s;
     QTest::newRow("repair orders refused after shipping orders deleted")
-        << true << 1 << true << false << u"警告"_s << u"在清理单据时产生错误,操作失败"_s;
+        << true << 1 << u"statement"_s << false << u"警告"_s << u"在清理单据时产生错误,操作失败"_s;
+    if (TestDatabase::isPostgreSql())
+        QTest::newRow("every delete done, the COMMIT refused")
+            << true << 1 << u"commit"_s << false << u"警告"_s << u"在清理单据时产生错误,操作失败"_s;
 }
 
 void TstShellWindows::initialise()
 {
     QFETCH(bool, withRows);
     QFETCH(int, answer);
-    QFETCH(bool, refuse);
+    QFETCH(QString, refuse);
     QFETCH(bool, emptied);
     QFETCH(QString, title);
     QFETCH(QString, text);
 
     if (withRows)
         fillDesk();
-    if (refuse)
+    if (refuse == u"statement"_s)
         QVERIFY(refuseRepairDeletes());
+    else if (refuse == u"commit"_s)
+        QVERIFY(m_session->db().refuseAtCommit(u"rplreg"_s, u"DELETE"_s, u"keep_at_commit"_s));
     const Counts before = counts();
 
     w_init_system *w = openInitialisation();

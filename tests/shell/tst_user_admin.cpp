@@ -10,6 +10,7 @@
 #include "test_session.h"
 #include "ui_driver.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -55,6 +56,7 @@ private slots:
     void init();
     void cleanup();
     void kwartzAddsAndDeletes();
+    void savedWithAutomaticCommitOff();
     void saveRefusals();
     void rights_data();
     void rights();
@@ -66,7 +68,7 @@ private:
     void withList(const std::function<void(w_userlist *)> &body);
     // Queues `body` for the editor that the next click opens; it closes the editor if the body
     // leaves it open.
-    void nextEditor(const std::function<void(w_useredit *)> &body);
+    void nextEditor(const std::function<void(QPointer<w_useredit>)> &body);
     bool addUser(const QString &name, const QVariant &storedPassword)
     {
         QString error;
@@ -98,7 +100,7 @@ void TstUserAdmin::withList(const std::function<void(w_userlist *)> &body)
     QVERIFY(!WindowManager::instance().find<w_userlist>());
 }
 
-void TstUserAdmin::nextEditor(const std::function<void(w_useredit *)> &body)
+void TstUserAdmin::nextEditor(const std::function<void(QPointer<w_useredit>)> &body)
 {
     WindowManager::instance().driveNextResponse(Ui::driver<w_useredit>(body, &m_editorRan));
 }
@@ -116,7 +118,7 @@ void TstUserAdmin::kwartzAddsAndDeletes()
 
         // A new user: both rights granted, the typed password stored as a hash of its trimmed
         // text.
-        nextEditor([&](w_useredit *editor) {
+        nextEditor([&](QPointer<w_useredit> editor) {
             QCOMPARE(editor->windowTitle(), u"系统用户信息编辑"_s);
             dw::DataStore *ds = editor->dw_1->data();
             QCOMPARE(ds->rowCount(), 1);
@@ -142,7 +144,7 @@ void TstUserAdmin::kwartzAddsAndDeletes()
         QVERIFY(listIsFresh(list, 3));
 
         // A new user whose password stays empty is stored with the empty password.
-        nextEditor([&](w_useredit *editor) {
+        nextEditor([&](QPointer<w_useredit> editor) {
             Ui::typeInto(editor->dw_1, u"name"_s, u"Bob"_s);
             Ui::typeInto(editor->dw_1, u"cname"_s, u"王波"_s);
             Ui::click(editor->cb_1);
@@ -175,12 +177,41 @@ void TstUserAdmin::kwartzAddsAndDeletes()
     });
 }
 
+void TstUserAdmin::savedWithAutomaticCommitOff()
+{
+    // With the AutoCommit setting off, a user shown as saved is still stored after the
+    // shut-down's disconnect, which rolls back whatever was left open.
+    QFile settings(m_session->dir().file(u"qurdex.ini"_s));
+    QVERIFY(settings.open(QIODevice::Append));
+    settings.write("AutoCommit=false\n");
+    settings.close();
+    QVERIFY(m_session->logIn(u"kwartz"_s, TestDatabase::kwartzPassword));
+    QVERIFY(!sqlca.autoCommit());
+    withList([&](w_userlist *list) {
+        nextEditor([&](w_useredit *editor) {
+            Ui::typeInto(editor->dw_1, u"name"_s, u"amy"_s);
+            Ui::typeInto(editor->dw_1, u"cname"_s, u"李小梅"_s);
+            Ui::click(editor->cb_1);
+        });
+        Ui::click(list->cb_2);
+        QVERIFY(m_editorRan);
+        QVERIFY(Ui::boxes().isEmpty());
+        Ui::clickObject(list->dw_1, rowOf(list, u"principalrole"_s), u"name"_s);
+        Ui::click(list->cb_3);
+    });
+    QCOMPARE(sqlca.disconnect(), 0);
+    sqlca.setAutoCommit(true);
+    TestDatabase &db = m_session->db();
+    QCOMPARE(db.value(u"SELECT cname FROM userinfo WHERE name = 'amy'"_s).toString(), u"李小梅"_s);
+    QCOMPARE(db.value(u"SELECT COUNT(*) FROM userinfo WHERE name = 'principalrole'"_s).toInt(), 0);
+}
+
 void TstUserAdmin::saveRefusals()
 {
     QVERIFY(m_session->logIn(u"kwartz"_s, TestDatabase::kwartzPassword));
     TestDatabase &db = m_session->db();
     withList([&](w_userlist *list) {
-        nextEditor([&](w_useredit *editor) {
+        nextEditor([&](QPointer<w_useredit> editor) {
             // A full name of spaces only.
             Ui::typeInto(editor->dw_1, u"name"_s, u"amy"_s);
             Ui::typeInto(editor->dw_1, u"cname"_s, u"   "_s);
@@ -188,7 +219,7 @@ void TstUserAdmin::saveRefusals()
             QCOMPARE(Ui::boxes().size(), 1);
             QCOMPARE(Ui::boxes().last().title, u"警告"_s);
             QCOMPARE(Ui::boxes().last().text, u"登录名称或用户全名不能有空值或空字符串"_s);
-            QVERIFY(!editor->isClosing());
+            QVERIFY(editor);
 
             // An existing login name in other letter case.
             Ui::typeInto(editor->dw_1, u"name"_s, u"KWARTZ"_s);
@@ -198,12 +229,12 @@ void TstUserAdmin::saveRefusals()
             QCOMPARE(Ui::boxes().size(), 2);
             QCOMPARE(Ui::boxes().last().title, u"提示"_s);
             QCOMPARE(Ui::boxes().last().text, u"您输入的登录名称已经存在,不能保存"_s);
-            QVERIFY(!editor->isClosing());
+            QVERIFY(editor);
             // The entries stay; corrected, the same form saves.
             QCOMPARE(editor->dw_1->data()->getItemString(1, u"pswd"_s), u"x"_s);
             Ui::typeInto(editor->dw_1, u"name"_s, u"carl"_s);
             Ui::click(editor->cb_1);
-            QVERIFY(editor->isClosing());
+            QVERIFY(!editor);
         });
         Ui::click(list->cb_2);
         QVERIFY(m_editorRan);
@@ -213,7 +244,7 @@ void TstUserAdmin::saveRefusals()
                                  db.value(u"SELECT pswd FROM userinfo WHERE name = 'kwartz'"_s)));
 
         // Cancel writes nothing.
-        nextEditor([&](w_useredit *editor) {
+        nextEditor([&](QPointer<w_useredit> editor) {
             Ui::typeInto(editor->dw_1, u"name"_s, u"dora"_s);
             Ui::typeInto(editor->dw_1, u"cname"_s, u"多拉"_s);
             Ui::click(editor->cb_2);
@@ -261,7 +292,7 @@ void TstUserAdmin::rights()
 
         // The own row, whatever the letter case typed at login.
         const QString own = lower;
-        nextEditor([&](w_useredit *editor) {
+        nextEditor([&](QPointer<w_useredit> editor) {
             dw::DataStore *ds = editor->dw_1->data();
             QCOMPARE(ds->getItemString(1, u"name"_s), own);
             QCOMPARE(ds->isProtected(1, ds->columnNumber(u"mbill"_s)), !flagsEditable);
@@ -300,7 +331,7 @@ void TstUserAdmin::editStoredUser()
     QVERIFY(m_session->logIn(u"amy"_s, u"old-pw"_s));
     withList([&](w_userlist *list) {
         // Saved without a password: the stored one stays.
-        nextEditor([&](w_useredit *editor) {
+        nextEditor([&](QPointer<w_useredit> editor) {
             dw::DataStore *ds = editor->dw_1->data();
             QCOMPARE(ds->getItemString(1, u"pswd"_s), QString());
             QVERIFY(!ds->describe(u"datawindow.syntax"_s).contains(u"old-pw"_s));
@@ -311,13 +342,16 @@ void TstUserAdmin::editStoredUser()
         Ui::clickObject(list->dw_1, rowOf(list, u"amy"_s), u"name"_s);
         Ui::click(list->cb_1);
         QVERIFY(m_editorRan);
-        QCOMPARE(db.value(u"SELECT pswd FROM userinfo WHERE name = 'amy'"_s).toString(), u"old-pw"_s);
+        // The login has replaced the plain text by its hash; saving leaves that as it is.
+        const QVariant kept = db.value(u"SELECT pswd FROM userinfo WHERE name = 'amy'"_s);
+        QVERIFY(Password::isHash(kept.toString()));
+        QVERIFY(Password::verify(u"old-pw"_s, kept));
         QCOMPARE(db.value(u"SELECT cname FROM userinfo WHERE name = 'amy'"_s).toString(), u"李小梅"_s);
         QCOMPARE(db.value(u"SELECT dept FROM userinfo WHERE name = 'amy'"_s).toString(), u"售后部"_s);
         QCOMPARE(list->dw_1->data()->getItemString(rowOf(list, u"amy"_s), u"cname"_s), u"李小梅"_s);
 
         // A typed password replaces it.
-        nextEditor([&](w_useredit *editor) {
+        nextEditor([&](QPointer<w_useredit> editor) {
             Ui::typeInto(editor->dw_1, u"pswd"_s, u"new-pw"_s);
             Ui::click(editor->cb_1);
         });
@@ -335,7 +369,7 @@ void TstUserAdmin::editStoredUser()
     QVERIFY(addUser(u"amy"_s, u"old-pw"_s));
     QVERIFY(m_session->logIn(u"principalrole"_s, TestDatabase::principalrolePassword));
     withList([&](w_userlist *list) {
-        nextEditor([&](w_useredit *editor) {
+        nextEditor([&](QPointer<w_useredit> editor) {
             Ui::clickObject(editor->dw_1, 1, u"mbill"_s);
             Ui::click(editor->cb_1);
         });

@@ -49,7 +49,7 @@ private:
     void prepare(Row row);
     Stored stored();
     // Opens the dialog from the menu and runs body inside it; false when it did not open.
-    bool withDialog(const std::function<void(w_label_set *)> &body);
+    bool withDialog(const std::function<void(QPointer<w_label_set>)> &body);
 
     std::unique_ptr<TestSession> m_session;
 };
@@ -91,7 +91,7 @@ Stored TstLabelSet::stored()
              db.value(u"SELECT label_tele FROM system_status WHERE id = 1"_s) };
 }
 
-bool TstLabelSet::withDialog(const std::function<void(w_label_set *)> &body)
+bool TstLabelSet::withDialog(const std::function<void(QPointer<w_label_set>)> &body)
 {
     bool ran = false;
     WindowManager::instance().driveNextResponse(Ui::driver<w_label_set>(body, &ran));
@@ -123,7 +123,7 @@ void TstLabelSet::openAndLeave()
     prepare(row);
     const Stored before = stored();
     bool closedByUser = false;
-    QVERIFY(withDialog([&](w_label_set *w) {
+    QVERIFY(withDialog([&](QPointer<w_label_set> w) {
         QCOMPARE(w->kind(), Window::Kind::Response);
         QCOMPARE(w->windowTitle(), u"发货标签设置"_s);
         QCOMPARE(w->st_3->text(), u"请输入发货标签信息"_s);
@@ -148,12 +148,13 @@ void TstLabelSet::openAndLeave()
         QTest::keyClick(w->sle_2, Qt::Key_Return);
         QTest::keyClick(w->sle_2, Qt::Key_Escape);
         Ui::settle();
-        QVERIFY(!w->isClosing());
+        QVERIFY(w);
         if (byCloseBox)
             w->close();
         else
             Ui::click(w->cb_2);
-        closedByUser = w->isClosing();
+        Ui::settle();
+        closedByUser = w.isNull();
     }));
     QVERIFY(closedByUser);
     QVERIFY(Ui::boxes().isEmpty());
@@ -163,7 +164,7 @@ void TstLabelSet::openAndLeave()
     QCOMPARE(after.tele, before.tele);
 
     // The next opening reads the row afresh.
-    QVERIFY(withDialog([&](w_label_set *w) {
+    QVERIFY(withDialog([&](QPointer<w_label_set> w) {
         QCOMPARE(w->sle_1->text(), addr);
         QCOMPARE(w->sle_2->text(), tele);
     }));
@@ -198,13 +199,13 @@ void TstLabelSet::save()
 
     prepare(row);
     bool closedBySave = false;
-    QVERIFY(withDialog([&](w_label_set *w) {
+    QVERIFY(withDialog([&](QPointer<w_label_set> w) {
         if (!typeAddr.isNull())
             Ui::type(w->sle_1, typeAddr);
         if (!typeTele.isNull())
             Ui::type(w->sle_2, typeTele);
         Ui::click(w->cb_1);
-        closedBySave = w->isClosing();
+        closedBySave = w.isNull();
     }));
     QVERIFY(closedBySave);
     QVERIFY(Ui::boxes().isEmpty());
@@ -219,11 +220,11 @@ void TstLabelSet::save()
 
     // Without a settings row the save stores nothing, creates no row and says nothing.
     prepare(Row::Missing);
-    QVERIFY(withDialog([&](w_label_set *w) {
+    QVERIFY(withDialog([&](QPointer<w_label_set> w) {
         QVERIFY(w->sle_1->text().isEmpty());
         Ui::type(w->sle_1, u"南门"_s);
         Ui::click(w->cb_1);
-        closedBySave = w->isClosing();
+        closedBySave = w.isNull();
     }));
     QVERIFY(closedBySave);
     QVERIFY(Ui::boxes().isEmpty());
@@ -254,7 +255,7 @@ void TstLabelSet::inputLimits()
     QFETCH(QString, kept);
 
     prepare(Row::Nulls);
-    QVERIFY(withDialog([&](w_label_set *w) {
+    QVERIFY(withDialog([&](QPointer<w_label_set> w) {
         QLineEdit *box = telephone ? w->sle_2 : w->sle_1;
         box->setFocus();
         Ui::typeKeys(box, keys);
@@ -270,10 +271,10 @@ void TstLabelSet::failedSave()
     QVERIFY(m_session->db().refuse(u"system_status"_s, u"UPDATE"_s, u"status_keep"_s));
 
     bool closedBySave = false;
-    QVERIFY(withDialog([&](w_label_set *w) {
+    QVERIFY(withDialog([&](QPointer<w_label_set> w) {
         Ui::type(w->sle_1, u"新地址"_s);
         Ui::click(w->cb_1);
-        closedBySave = w->isClosing();
+        closedBySave = w.isNull();
     }));
     QVERIFY(closedBySave);
     const auto &shown = Ui::boxes();

@@ -6,14 +6,21 @@
 #include "test_session.h"
 #include "ui_driver.h"
 
+#include "runtime/sql/scoped_transaction.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 
+#include <future>
 #include <memory>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -82,6 +89,18 @@ private slots:
     void shipTransactionFails();
     void shipRefusals();
     void shipRollsBackAndLists();
+    void commitRefused_data();
+    void commitRefused();
+    void failedHeaderWritesNoLine();
+    void numberTakenMeanwhile_data();
+    void numberTakenMeanwhile();
+    void numbersRunOut();
+    void changedByAnotherDesk_data();
+    void changedByAnotherDesk();
+    void noBoxWaitsInTransaction();
+    void linesInLineOrder();
+    void missingRepairOrderFailsShip();
+    void shipRace();
 
 private:
     w_send_edit *openNew();
@@ -90,6 +109,8 @@ private:
                     const QDate &date = QDate(2026, 3, 4));
     void addRepair(const QString &rplId, const QString &name, const QString &status = Pending);
     QString line(const QString &sdId, int order);
+    // A new order for 甲供货商 with the repair orders on its first lines.
+    w_send_edit *openNewWith(const QStringList &rplIds);
 
     std::unique_ptr<TestSession> m_session;
 };
@@ -121,7 +142,7 @@ w_send_edit *TstSendEdit::openNew()
 
 w_send_edit *TstSendEdit::openStored(const QString &sdId)
 {
-    w_send_edit *w = WindowManager::instance().open<w_send_edit>(sdId);
+    QPointer<w_send_edit> w = WindowManager::instance().open<w_send_edit>(sdId);
     Ui::settle();
     return w;
 }
@@ -152,6 +173,22 @@ QString TstSendEdit::line(const QString &sdId, int order)
         .toString();
 }
 
+w_send_edit *TstSendEdit::openNewWith(const QStringList &rplIds)
+{
+    QPointer<w_send_edit> w = openNew();
+    if (!w)
+        return nullptr;
+    dw::DataStore *header = w->dw_1->data();
+    header->setItem(1, u"sd_name"_s, u"甲供货商"_s);
+    header->setItem(1, u"sd_hand"_s, u"王五"_s);
+    header->setItem(1, u"sd_carry"_s, u"快运"_s);
+    for (int i = 0; i < rplIds.size(); ++i) {
+        pickerAnswers(rplIds.at(i));
+        Ui::doubleClickObject(w->dw_2, i + 1, u"rpl_name"_s);
+    }
+    return w;
+}
+
 void TstSendEdit::numbering_data()
 {
     QTest::addColumn<QStringList>("stored");
@@ -172,7 +209,7 @@ void TstSendEdit::numbering()
     QCOMPARE(w_send_edit::wf_new_sd_id(), expected);
     // Opening and leaving a new order takes no number.
     for (int i = 0; i < 2; ++i) {
-        w_send_edit *w = openNew();
+        QPointer<w_send_edit> w = openNew();
         QVERIFY(w);
         QCOMPARE(w->dw_1->data()->getItemString(1, u"sd_id"_s), expected);
         Ui::click(w->cb_2);
@@ -185,7 +222,7 @@ void TstSendEdit::newOrderFromMenu()
 {
     MenuItem *item = newOrderItem();
     QVERIFY(item && item->isEnabled());
-    w_send_edit *w = openNew();
+    QPointer<w_send_edit> w = openNew();
     QVERIFY(w);
     QVERIFY(!item->isEnabled());
     QCOMPARE(w->windowTitle(), u"新建发货单"_s);
@@ -223,7 +260,7 @@ void TstSendEdit::storedOrder()
     storeOrder(u"00003"_s, Pending, { u"26000001"_s, u"26000002"_s, u"26000003"_s });
     // The menu item is enabled again by the close, also when the editor came from a list.
     newOrderItem()->setEnabled(false);
-    w_send_edit *w = openStored(u"00003"_s);
+    QPointer<w_send_edit> w = openStored(u"00003"_s);
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), u"编辑发货单"_s);
     dw::DataStore *lines = w->dw_2->data();
@@ -254,7 +291,7 @@ void TstSendEdit::shippedOrderIsReadOnly()
 {
     addRepair(u"26000001"_s, u"电视"_s, u"正在返修"_s);
     storeOrder(u"00004"_s, Shipped, { u"26000001"_s });
-    w_send_edit *w = openStored(u"00004"_s);
+    QPointer<w_send_edit> w = openStored(u"00004"_s);
     QVERIFY(w);
     QVERIFY(!w->dw_1->isEnabled());
     QVERIFY(!w->cb_1->isEnabled() && !w->cb_4->isEnabled() && !w->cb_7->isEnabled());
@@ -285,7 +322,7 @@ void TstSendEdit::fullOrderGetsNoBlankLines()
         addRepair(ids.last(), u"件%1"_s.arg(i));
     }
     storeOrder(u"00001"_s, Pending, ids);
-    w_send_edit *w = openStored(u"00001"_s);
+    QPointer<w_send_edit> w = openStored(u"00001"_s);
     QVERIFY(w);
     QCOMPARE(w->dw_2->data()->rowCount(), 21);
     QCOMPARE(w->dw_2->data()->getItemString(21, u"rpl_id"_s), ids.last());
@@ -294,7 +331,7 @@ void TstSendEdit::fullOrderGetsNoBlankLines()
 
 void TstSendEdit::consigneeFillIn()
 {
-    w_send_edit *w = openNew();
+    QPointer<w_send_edit> w = openNew();
     QVERIFY(w);
     dw::DataStore *header = w->dw_1->data();
     Ui::typeInto(w->dw_1, u"sd_addr"_s, u"我写的"_s);
@@ -335,7 +372,7 @@ void TstSendEdit::pickClearAndSave()
     addRepair(u"26000002"_s, u"音箱"_s);
     addRepair(u"26000003"_s, u"电脑"_s);
     storeOrder(u"00001"_s, Pending, { u"26000001"_s, u"26000002"_s });
-    w_send_edit *w = openStored(u"00001"_s);
+    QPointer<w_send_edit> w = openStored(u"00001"_s);
     QVERIFY(w);
     dw::DataStore *lines = w->dw_2->data();
 
@@ -398,14 +435,14 @@ void TstSendEdit::pickClearAndSave()
 
 void TstSendEdit::saveRefusals()
 {
-    w_send_edit *w = openNew();
+    QPointer<w_send_edit> w = openNew();
     QVERIFY(w);
     Ui::click(w->cb_1);
     QCOMPARE(Ui::boxes().size(), 1);
     QCOMPARE(Ui::boxes().at(0).title, u"提示"_s);
     QCOMPARE(Ui::boxes().at(0).text, u"请填写收货单位"_s);
     QCOMPARE(w->dw_2->data()->rowCount(), 20);
-    QVERIFY(!w->isClosing());
+    QVERIFY(w);
     QCOMPARE(m_session->db().count(u"sendw"_s), 0);
     w->close();
 }
@@ -414,7 +451,7 @@ void TstSendEdit::failedSaveRollsBack()
 {
     addRepair(u"26000001"_s, u"电视"_s);
     QVERIFY(m_session->db().refuse(u"sendw_detail"_s, u"INSERT"_s, u"no_lines"_s));
-    w_send_edit *w = openNew();
+    QPointer<w_send_edit> w = openNew();
     QVERIFY(w);
     w->dw_1->data()->setItem(1, u"sd_name"_s, u"甲供货商"_s);
     pickerAnswers(u"26000001"_s);
@@ -424,7 +461,7 @@ void TstSendEdit::failedSaveRollsBack()
     QVERIFY(!Ui::boxes().isEmpty());
     QCOMPARE(Ui::boxes().last().title, u"警告"_s);
     QCOMPARE(Ui::boxes().last().text, SaveWarning);
-    QVERIFY(!w->isClosing());
+    QVERIFY(w);
     QVERIFY(sqlca.autoCommit());
     QCOMPARE(m_session->db().count(u"sendw"_s), 0);
     QCOMPARE(w->dw_2->data()->rowCount(), 1);
@@ -447,7 +484,7 @@ void TstSendEdit::voidOrder()
     addRepair(u"26000001"_s, u"电视"_s);
     storeOrder(u"00001"_s, Pending, {});
     storeOrder(u"00002"_s, Pending, { u"26000001"_s });
-    w_send_edit *w = openStored(u"00002"_s);
+    QPointer<w_send_edit> w = openStored(u"00002"_s);
     QVERIFY(w);
     MessageService::instance().answerNext(answer);
     Ui::click(w->cb_4);
@@ -470,7 +507,7 @@ void TstSendEdit::voidOrder()
     w = openNew();
     QVERIFY(w);
     Ui::click(w->cb_4); // the default answer is No
-    QVERIFY(!w->isClosing());
+    QVERIFY(w);
     MessageService::instance().answerNext(1);
     Ui::click(w->cb_4);
     Ui::settle();
@@ -483,14 +520,14 @@ void TstSendEdit::voidFails()
     addRepair(u"26000001"_s, u"电视"_s);
     storeOrder(u"00001"_s, Pending, { u"26000001"_s });
     QVERIFY(m_session->db().refuse(u"sendw_detail"_s, u"DELETE"_s, u"keep_lines"_s));
-    w_send_edit *w = openStored(u"00001"_s);
+    QPointer<w_send_edit> w = openStored(u"00001"_s);
     QVERIFY(w);
     MessageService::instance().answerNext(1);
     Ui::click(w->cb_4);
     Ui::settle();
     QCOMPARE(Ui::boxes().last().title, u"警告"_s);
     QCOMPARE(Ui::boxes().last().text, u"删除失败,请与开发商联系"_s);
-    QVERIFY(!w->isClosing());
+    QVERIFY(w);
     QVERIFY(sqlca.autoCommit());
     // Header and lines go together or not at all.
     QCOMPARE(m_session->db().count(u"sendw"_s), 1);
@@ -501,7 +538,7 @@ void TstSendEdit::voidFails()
 void TstSendEdit::voidWithoutStatusAsks()
 {
     storeOrder(u"00001"_s, QString(), {});
-    w_send_edit *w = openStored(u"00001"_s);
+    QPointer<w_send_edit> w = openStored(u"00001"_s);
     QVERIFY(w);
     MessageService::instance().answerNext(1);
     Ui::click(w->cb_4);
@@ -538,8 +575,23 @@ void TstSendEdit::shipTransactionFails()
     addRepair(u"26000001"_s, u"电视"_s);
     if (stored)
         storeOrder(u"00001"_s, Pending, { u"26000001"_s });
-    QVERIFY(m_session->db().refuse(table, verb, u"refused"_s));
-    w_send_edit *w = stored ? openStored(u"00001"_s) : openNew();
+    TestDatabase &db = m_session->db();
+    if (table == u"sendw"_s) {
+        // Only the move to shipped is refused; the save before it writes the header too.
+        if (TestDatabase::isPostgreSql()) {
+            QVERIFY(db.exec(u"CREATE FUNCTION refused() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                            "IF NEW.sd_status = '已经发货' THEN RAISE EXCEPTION 'refused'; END IF; "
+                            "RETURN NEW; END $$"_s));
+            QVERIFY(db.exec(u"CREATE TRIGGER refused BEFORE UPDATE ON sendw FOR EACH ROW "
+                            "EXECUTE FUNCTION refused()"_s));
+        } else {
+            QVERIFY(db.exec(u"CREATE TRIGGER refused BEFORE UPDATE ON sendw WHEN NEW.sd_status = '已经发货' "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s));
+        }
+    } else {
+        QVERIFY(db.refuse(table, verb, u"refused"_s));
+    }
+    QPointer<w_send_edit> w = stored ? openStored(u"00001"_s) : openNew();
     QVERIFY(w);
     if (!stored) {
         dw::DataStore *header = w->dw_1->data();
@@ -556,7 +608,6 @@ void TstSendEdit::shipTransactionFails()
     QCOMPARE(Ui::boxes().last().text, text);
     QCOMPARE(WindowManager::instance().find<w_send_edit>() == nullptr, closes);
     QVERIFY(sqlca.autoCommit());
-    TestDatabase &db = m_session->db();
     QCOMPARE(db.count(u"sendw"_s), stored ? 1 : 0);
     if (stored)
         QCOMPARE(db.value(u"SELECT sd_status FROM sendw"_s).toString(), Pending);
@@ -572,7 +623,7 @@ void TstSendEdit::shipSucceeds()
     addRepair(u"26000003"_s, u"电脑"_s);
     const QDate created(2026, 2, 3);
     storeOrder(u"00001"_s, Pending, { u"26000001"_s, u"26000002"_s, u"26000003"_s }, created);
-    w_send_edit *w = openStored(u"00001"_s);
+    QPointer<w_send_edit> w = openStored(u"00001"_s);
     QVERIFY(w);
     Ui::click(w->cb_7);
     Ui::settle();
@@ -589,7 +640,7 @@ void TstSendEdit::shipSucceeds()
 void TstSendEdit::shipRefusals()
 {
     addRepair(u"26000001"_s, u"电视"_s);
-    w_send_edit *w = openNew();
+    QPointer<w_send_edit> w = openNew();
     QVERIFY(w);
     dw::DataStore *header = w->dw_1->data();
     const QString notice = u"发货作业提交必须填写承运商,经办人和返修品明细"_s;
@@ -615,7 +666,7 @@ void TstSendEdit::shipRefusals()
     Ui::click(w->cb_7);
     QCOMPARE(Ui::lastBoxText(), u"请填写收货单位"_s);
     QCOMPARE(w->dw_2->data()->rowCount(), 20);
-    QVERIFY(!w->isClosing());
+    QVERIFY(w);
     QCOMPARE(m_session->db().count(u"sendw"_s), 0);
     w->close();
 }
@@ -624,7 +675,7 @@ void TstSendEdit::shipRollsBackAndLists()
 {
     addRepair(u"26000001"_s, u"电视"_s);
     addRepair(u"26000002"_s, u"音箱"_s, u"等待结单"_s);
-    w_send_edit *w = openNew();
+    QPointer<w_send_edit> w = openNew();
     QVERIFY(w);
     dw::DataStore *header = w->dw_1->data();
     header->setItem(1, u"sd_name"_s, u"甲供货商"_s);
@@ -649,6 +700,291 @@ void TstSendEdit::shipRollsBackAndLists()
     QCOMPARE(line(u"00001"_s, 3), u"26000001"_s);
     QCOMPARE(db.value(u"SELECT rpl_status FROM rplreg WHERE rpl_id = '26000001'"_s).toString(), Pending);
     QVERIFY(db.value(u"SELECT rpl_sdate FROM rplreg WHERE rpl_id = '26000001'"_s).isNull());
+}
+
+void TstSendEdit::commitRefused_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("save") << u"sendw"_s << u"cb_1"_s << SaveWarning << false;
+    QTest::newRow("ship") << u"rplreg"_s << u"cb_7"_s
+                          << u"在进行发货业务提交处理时产生错误,\r错误单号列表如下:\r"_s << true;
+}
+
+void TstSendEdit::commitRefused()
+{
+    // Every statement succeeds and the COMMIT is refused: the failure path, never success.
+    if (!TestDatabase::isPostgreSql())
+        QSKIP("deferred constraints are a PostgreSQL test");
+    QFETCH(QString, table);
+    QFETCH(QString, button);
+    QFETCH(QString, text);
+    QFETCH(bool, closes);
+    addRepair(u"26000001"_s, u"电视"_s);
+    TestDatabase &db = m_session->db();
+    QVERIFY(db.refuseAtCommit(table, table == u"sendw"_s ? u"INSERT"_s : u"UPDATE"_s, u"at_commit"_s));
+    QPointer<w_send_edit> w = openNewWith({ u"26000001"_s });
+    QVERIFY(w);
+    Ui::click(w->findChild<QPushButton *>(button));
+    Ui::settle();
+    QCOMPARE(Ui::boxes().size(), 1);
+    QCOMPARE(Ui::boxes().last().title, u"警告"_s);
+    QCOMPARE(Ui::boxes().last().text, text);
+    QCOMPARE(WindowManager::instance().find<w_send_edit>() == nullptr, closes);
+    QCOMPARE(db.count(u"sendw"_s), closes ? 1 : 0);
+    if (closes)
+        QCOMPARE(db.value(u"SELECT sd_status FROM sendw"_s).toString(), Pending);
+    QCOMPARE(db.value(u"SELECT rpl_status FROM rplreg"_s).toString(), Pending);
+    // The connection is back in automatic commit: a later write stands on its own.
+    QCOMPARE(sqlca.execute(u"UPDATE system_status SET label_addr = 'x' WHERE id = 1"_s), 0);
+    QCOMPARE(db.value(u"SELECT label_addr FROM system_status"_s).toString(), u"x"_s);
+    if (!closes)
+        w->close();
+}
+
+void TstSendEdit::failedHeaderWritesNoLine()
+{
+    // The header's INSERT fails and the database has rolled the transaction back by itself:
+    // no line runs after it, so none is left without its header.
+    addRepair(u"26000001"_s, u"电视"_s);
+    TestDatabase &db = m_session->db();
+    if (TestDatabase::isPostgreSql())
+        QVERIFY(db.refuse(u"sendw"_s, u"INSERT"_s, u"no_header"_s));
+    else
+        QVERIFY(db.refuseAndRollBack(u"sendw"_s, u"INSERT"_s, u"no_header"_s));
+    QPointer<w_send_edit> w = openNewWith({ u"26000001"_s });
+    QVERIFY(w);
+    Ui::click(w->cb_1);
+    Ui::settle();
+    QCOMPARE(Ui::boxes().last().text, SaveWarning);
+    QCOMPARE(db.count(u"sendw"_s), 0);
+    QCOMPARE(db.count(u"sendw_detail"_s), 0);
+    // Once the database takes it again, the same editor stores the whole order.
+    QVERIFY(db.exec(u"DROP TRIGGER no_header"_s + (TestDatabase::isPostgreSql() ? u" ON sendw"_s : QString())));
+    Ui::click(w->cb_1);
+    Ui::settle();
+    QVERIFY(!WindowManager::instance().find<w_send_edit>());
+    QCOMPARE(db.count(u"sendw"_s), 1);
+    QCOMPARE(line(u"00001"_s, 1), u"26000001"_s);
+}
+
+void TstSendEdit::numberTakenMeanwhile_data()
+{
+    QTest::addColumn<bool>("byLines");
+    QTest::newRow("another desk stored the order") << false;
+    QTest::newRow("lines left without their header") << true;
+}
+
+void TstSendEdit::numberTakenMeanwhile()
+{
+    // The proposed number is taken when the order is saved: it is stored under the next free
+    // number, lines with it, without a message.
+    QFETCH(bool, byLines);
+    addRepair(u"26000001"_s, u"电视"_s);
+    addRepair(u"26000002"_s, u"音箱"_s);
+    TestDatabase &db = m_session->db();
+    QPointer<w_send_edit> w = openNewWith({ u"26000001"_s });
+    QVERIFY(w);
+    QCOMPARE(w->dw_1->data()->getItemString(1, u"sd_id"_s), u"00001"_s);
+    if (byLines)
+        QVERIFY(db.exec(u"INSERT INTO sendw_detail (sd_id, sdd_order, rpl_id) VALUES ('00001', 1, '26000002')"_s));
+    else
+        storeOrder(u"00001"_s, Pending, { u"26000002"_s });
+    Ui::click(w->cb_1);
+    Ui::settle();
+    QVERIFY(Ui::boxes().isEmpty());
+    QVERIFY(!WindowManager::instance().find<w_send_edit>());
+    QCOMPARE(db.value(u"SELECT sd_name FROM sendw WHERE sd_id = '00002'"_s).toString(), u"甲供货商"_s);
+    QCOMPARE(line(u"00002"_s, 1), u"26000001"_s);
+    QCOMPARE(line(u"00001"_s, 1), u"26000002"_s);
+}
+
+void TstSendEdit::numbersRunOut()
+{
+    // Past five digits a new order is refused when the editor opens, not at the save.
+    storeOrder(u"99999"_s, Shipped, {});
+    QVERIFY(!openNew());
+    QCOMPARE(Ui::boxes().size(), 1);
+    QCOMPARE(Ui::boxes().at(0).title, u"提示"_s);
+    QCOMPARE(Ui::boxes().at(0).text, u"发货单编号已经用完,不能再新建发货单"_s);
+    QVERIFY(newOrderItem()->isEnabled());
+    QCOMPARE(m_session->db().count(u"sendw"_s), 1);
+}
+
+void TstSendEdit::changedByAnotherDesk_data()
+{
+    QTest::addColumn<QString>("otherDesk");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("addr");
+    QTest::newRow("void after a ship")
+        << u"UPDATE sendw SET sd_status = '已经发货'"_s << u"cb_4"_s << Shipped << u"甲地址"_s;
+    QTest::newRow("save of the same field")
+        << u"UPDATE sendw SET sd_addr = '别处地址'"_s << u"cb_1"_s << Pending << u"别处地址"_s;
+    QTest::newRow("ship after a ship")
+        << u"UPDATE sendw SET sd_status = '已经发货'"_s << u"cb_7"_s << Shipped << u"甲地址"_s;
+}
+
+void TstSendEdit::changedByAnotherDesk()
+{
+    // Another desk writes the order after this editor read it: nothing of this desk's click
+    // is written, the user is told, and the editor shows the stored order.
+    QFETCH(QString, otherDesk);
+    QFETCH(QString, button);
+    QFETCH(QString, status);
+    QFETCH(QString, addr);
+    addRepair(u"26000001"_s, u"电视"_s);
+    storeOrder(u"00001"_s, Pending, { u"26000001"_s });
+    TestDatabase &db = m_session->db();
+    QVERIFY(db.exec(u"UPDATE sendw SET sd_addr = '甲地址'"_s));
+    QPointer<w_send_edit> w = openStored(u"00001"_s);
+    QVERIFY(w);
+    QVERIFY(db.exec(otherDesk));
+    w->dw_1->data()->setItem(1, u"sd_addr"_s, u"本处地址"_s);
+    MessageService::instance().answerNext(1);
+    Ui::click(w->findChild<QPushButton *>(button));
+    Ui::settle();
+    QCOMPARE(Ui::boxes().last().title, u"提示"_s);
+    QCOMPARE(Ui::boxes().last().text, u"此单据已被其他用户修改,已重新读取,请核对后再操作"_s);
+    QVERIFY(WindowManager::instance().find<w_send_edit>());
+    QCOMPARE(db.value(u"SELECT sd_status FROM sendw"_s).toString(), status);
+    QCOMPARE(db.value(u"SELECT sd_addr FROM sendw"_s).toString(), addr);
+    QCOMPARE(db.count(u"sendw_detail"_s), 1);
+    QCOMPARE(db.value(u"SELECT rpl_status FROM rplreg"_s).toString(), Pending);
+    QCOMPARE(w->dw_1->data()->getItemString(1, u"sd_addr"_s), addr);
+    QCOMPARE(w->dw_2->data()->getItemString(1, u"rpl_id"_s), u"26000001"_s);
+    QCOMPARE(w->cb_1->isEnabled(), status == Pending);
+    w->close();
+}
+
+void TstSendEdit::noBoxWaitsInTransaction()
+{
+    // The database's error report waits for the user only after the ROLLBACK: meanwhile
+    // another desk writes the row that the failed save had updated.
+    addRepair(u"26000001"_s, u"电视"_s);
+    storeOrder(u"00001"_s, Pending, {});
+    TestDatabase &db = m_session->db();
+    if (TestDatabase::isPostgreSql())
+        QVERIFY(db.exec(u"SET lock_timeout = '2s'"_s));
+    QVERIFY(db.refuse(u"sendw_detail"_s, u"INSERT"_s, u"no_lines"_s));
+    QPointer<w_send_edit> w = openStored(u"00001"_s);
+    QVERIFY(w);
+    w->dw_1->data()->setItem(1, u"sd_addr"_s, u"本处地址"_s);
+    pickerAnswers(u"26000001"_s);
+    Ui::doubleClickObject(w->dw_2, 1, u"rpl_name"_s);
+    QList<bool> freeWhileShown;
+    MessageService::instance().setObserver([&](const MessageService::Shown &) {
+        freeWhileShown.append(ScopedTransaction::active(sqlca) == nullptr
+                              && db.exec(u"UPDATE sendw SET sd_rmk = '别处' WHERE sd_id = '00001'"_s));
+    });
+    Ui::click(w->cb_1);
+    Ui::settle();
+    MessageService::instance().setObserver({});
+    QCOMPARE(Ui::boxes().size(), 2);
+    QCOMPARE(Ui::boxes().last().text, SaveWarning);
+    QCOMPARE(freeWhileShown, QList<bool>({ true, true }));
+    QCOMPARE(db.value(u"SELECT sd_rmk FROM sendw"_s).toString(), u"别处"_s);
+    QVERIFY(db.value(u"SELECT sd_addr FROM sendw"_s).isNull());
+    w->close();
+}
+
+void TstSendEdit::linesInLineOrder()
+{
+    // Lines stored in another physical order show in line order, and the order saves and
+    // ships as shown.
+    for (int i = 1; i <= 3; ++i)
+        addRepair(u"2600000%1"_s.arg(i), u"品%1"_s.arg(i));
+    storeOrder(u"00001"_s, Pending, {});
+    TestDatabase &db = m_session->db();
+    for (int order : { 3, 1, 2 })
+        QVERIFY(db.exec(u"INSERT INTO sendw_detail (sd_id, sdd_order, rpl_id) VALUES ('00001', ?, ?)"_s,
+                        { order, u"2600000%1"_s.arg(order) }));
+    if (TestDatabase::isPostgreSql())
+        QVERIFY(db.exec(u"UPDATE sendw_detail SET sdd_rmk = 'x' WHERE sdd_order = 1"_s));
+    QPointer<w_send_edit> w = openStored(u"00001"_s);
+    QVERIFY(w);
+    for (int row = 1; row <= 3; ++row)
+        QCOMPARE(w->dw_2->data()->getItemString(row, u"rpl_id"_s), u"2600000%1"_s.arg(row));
+    Ui::click(w->cb_7);
+    Ui::settle();
+    QVERIFY(Ui::boxes().isEmpty());
+    QCOMPARE(db.value(u"SELECT sd_status FROM sendw"_s).toString(), Shipped);
+    for (int order = 1; order <= 3; ++order)
+        QCOMPARE(line(u"00001"_s, order), u"2600000%1"_s.arg(order));
+}
+
+void TstSendEdit::missingRepairOrderFailsShip()
+{
+    // A stored line whose repair order was removed no longer shows, and still fails the ship.
+    addRepair(u"26000001"_s, u"电视"_s);
+    addRepair(u"26000002"_s, u"音箱"_s);
+    storeOrder(u"00001"_s, Pending, { u"26000001"_s, u"26000002"_s });
+    TestDatabase &db = m_session->db();
+    QVERIFY(db.exec(u"DELETE FROM rplreg WHERE rpl_id = '26000002'"_s));
+    QPointer<w_send_edit> w = openStored(u"00001"_s);
+    QVERIFY(w);
+    QCOMPARE(w->dw_2->data()->getItemString(1, u"rpl_id"_s), u"26000001"_s);
+    QVERIFY(w->dw_2->data()->item(2, u"rpl_id"_s).isNull());
+    Ui::click(w->cb_7);
+    Ui::settle();
+    QCOMPARE(Ui::boxes().size(), 1);
+    QCOMPARE(Ui::boxes().at(0).text, u"在进行发货业务提交处理时产生错误,\r错误单号列表如下:\r26000002\t\r"_s);
+    QCOMPARE(db.value(u"SELECT sd_status FROM sendw"_s).toString(), Pending);
+    QCOMPARE(db.value(u"SELECT rpl_status FROM rplreg"_s).toString(), Pending);
+}
+
+void TstSendEdit::shipRace()
+{
+    // Two desks ship two orders that share a repair order at the same moment: the other
+    // desk's transaction has moved it and commits while this desk's move waits for the row.
+    // The repair order ships once; this desk's order fails and lists it.
+    if (!TestDatabase::isPostgreSql())
+        QSKIP("SQLite lets one writer at a time; the race needs row locks");
+    addRepair(u"26000001"_s, u"电视"_s);
+    storeOrder(u"00001"_s, Pending, { u"26000001"_s });
+    storeOrder(u"00002"_s, Pending, { u"26000001"_s });
+    QPointer<w_send_edit> w = openStored(u"00001"_s);
+    QVERIFY(w);
+
+    const QString connectString = m_session->db().connectString();
+    std::promise<bool> moved;
+    std::future<bool> movedFuture = moved.get_future();
+    std::promise<bool> done;
+    std::future<bool> doneFuture = done.get_future();
+    std::thread otherDesk([&] {
+        bool ok = false;
+        {
+            QSqlDatabase conn = QSqlDatabase::addDatabase(u"QODBC"_s, u"other-desk"_s);
+            conn.setDatabaseName(connectString);
+            ok = conn.open() && conn.transaction();
+            QSqlQuery q(conn);
+            ok = ok && q.exec(u"UPDATE rplreg SET rpl_status = '正在返修' WHERE rpl_id = '26000001' "
+                              "AND rpl_status = '等待处理'"_s)
+                && q.exec(u"UPDATE sendw SET sd_status = '已经发货' WHERE sd_id = '00002'"_s);
+            moved.set_value(ok);
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            ok = ok && conn.commit();
+            conn.close();
+        }
+        QSqlDatabase::removeDatabase(u"other-desk"_s);
+        done.set_value(ok);
+    });
+    const bool otherMoved = movedFuture.get();
+    if (otherMoved)
+        Ui::click(w->cb_7);
+    const bool otherCommitted = doneFuture.get();
+    otherDesk.join();
+    QVERIFY(otherMoved);
+    QVERIFY(otherCommitted);
+    Ui::settle();
+    QCOMPARE(Ui::boxes().size(), 1);
+    QCOMPARE(Ui::boxes().at(0).text, u"在进行发货业务提交处理时产生错误,\r错误单号列表如下:\r26000001\t电视\r"_s);
+    TestDatabase &db = m_session->db();
+    QCOMPARE(db.value(u"SELECT sd_status FROM sendw WHERE sd_id = '00001'"_s).toString(), Pending);
+    QCOMPARE(db.value(u"SELECT sd_status FROM sendw WHERE sd_id = '00002'"_s).toString(), Shipped);
+    QCOMPARE(db.value(u"SELECT rpl_status FROM rplreg"_s).toString(), u"正在返修"_s);
 }
 
 QTEST_MAIN(TstSendEdit)

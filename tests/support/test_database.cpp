@@ -119,6 +119,20 @@ bool TestDatabase::refuse(const QString &table, const QString &verb, const QStri
                     .arg(name, verb, table));
 }
 
+bool TestDatabase::refuseAtCommit(const QString &table, const QString &verb, const QString &name) const
+{
+    return exec(u"CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
+                "$$ BEGIN RAISE EXCEPTION 'refused at commit'; END $$"_s.arg(name))
+        && exec(u"CREATE CONSTRAINT TRIGGER %1 AFTER %2 ON %3 DEFERRABLE INITIALLY DEFERRED "
+                "FOR EACH ROW EXECUTE FUNCTION %1()"_s.arg(name, verb, table));
+}
+
+bool TestDatabase::refuseAndRollBack(const QString &table, const QString &verb, const QString &name) const
+{
+    return exec(u"CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ROLLBACK, 'disk full'); END"_s
+                    .arg(name, verb, table));
+}
+
 QVariant TestDatabase::value(const QString &sql, const QVariantList &binds) const
 {
     QSqlQuery q(db());

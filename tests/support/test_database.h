@@ -34,6 +34,12 @@ public:
     // Makes every `verb` (UPDATE, DELETE, INSERT) on the table fail, as a database that refuses
     // it would: a trigger named `name` that raises an error.
     bool refuse(const QString &table, const QString &verb, const QString &name) const;
+    // PostgreSQL only: every `verb` on the table is accepted, and the COMMIT of its transaction
+    // refused, as by a deferred constraint.
+    bool refuseAtCommit(const QString &table, const QString &verb, const QString &name) const;
+    // SQLite only: every `verb` on the table fails and rolls the whole transaction back, as
+    // SQLite does by itself on a full disk.
+    bool refuseAndRollBack(const QString &table, const QString &verb, const QString &name) const;
     QVariant value(const QString &sql, const QVariantList &binds = {}) const;
     int count(const QString &table) const;
 

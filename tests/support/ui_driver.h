@@ -3,6 +3,7 @@
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/window.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -44,20 +45,23 @@ void doubleClickObject(DataWindowControl *dw, int row, const QString &object);
 void typeInto(DataWindowControl *dw, const QString &column, const QString &text);
 
 // A driver for the next response window (WindowManager::driveNextResponse): runs `body` when it
-// is a W, then closes the window if the body left it open; *ran says whether it was a W.
+// is a W, then closes the window if the body left it open; *ran says whether it was a W. The
+// body gets the window in a QPointer: a window that closed has been deleted once the events
+// ran, and the pointer is then null.
 template<class W>
-std::function<void(Window *)> driver(std::function<void(W *)> body, bool *ran)
+std::function<void(Window *)> driver(std::function<void(QPointer<W>)> body, bool *ran)
 {
     *ran = false;
     return [body = std::move(body), ran](Window *w) {
-        auto *window = qobject_cast<W *>(w);
-        *ran = window != nullptr;
-        if (window) {
+        const QPointer<Window> window(w);
+        const QPointer<W> typed(qobject_cast<W *>(w));
+        *ran = !typed.isNull();
+        if (typed) {
             settle();
-            body(window);
+            body(typed);
         }
-        if (w && !w->isClosing())
-            w->close();
+        if (window && !window->isClosing())
+            window->close();
     };
 }
 

@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <functional>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -95,14 +96,20 @@ template<class T> using Table = QHash<QString, Access<T>>;
 
 QString expected(const QString &what) { return u"expected %1"_s.arg(what); }
 
-template<class T, class M> Access<T> intField(M T::*member)
+// A whole number in [low, high]; by default any value the member can hold, so that nothing
+// is stored wrapped.
+template<class T, class M>
+Access<T> intField(M T::*member, qint64 low = std::numeric_limits<M>::min(),
+                   qint64 high = std::numeric_limits<M>::max())
 {
     return {[member](const T &t) { return QString::number(t.*member); },
-            [member](T &t, const QString &v) {
+            [member, low, high](T &t, const QString &v) {
                 bool ok = false;
                 const qint64 n = v.trimmed().toLongLong(&ok);
                 if (!ok)
                     return expected(u"a number"_s);
+                if (n < low || n > high)
+                    return expected(u"a number from %1 to %2"_s.arg(low).arg(high));
                 t.*member = M(n);
                 return QString();
             }};
@@ -267,7 +274,7 @@ const Table<Definition> &dataWindowTable()
         t.insert(u"style"_s, {[](const Definition &d) { return enumText(d.style); }, {}});
         t.insert(u"color"_s, intField(&Definition::color));
         t.insert(u"units"_s, enumField(&Definition::units));
-        t.insert(u"zoom"_s, intField(&Definition::zoom));
+        t.insert(u"zoom"_s, intField(&Definition::zoom, 1, MaxZoom));
         t.insert(u"header.height"_s, sub(&Definition::bands, intField(&Bands::header)));
         t.insert(u"detail.height"_s, sub(&Definition::bands, intField(&Bands::detail)));
         t.insert(u"summary.height"_s, sub(&Definition::bands, intField(&Bands::summary)));

@@ -4,6 +4,7 @@
 #include "runtime/dw/expression.h"
 #include "runtime/dw/row_scope.h"
 #include "runtime/dw/syntax.h"
+#include "runtime/sql/scoped_transaction.h"
 #include "runtime/sql/transaction.h"
 
 #include <QDirIterator>
@@ -57,7 +58,7 @@ QDate dateFromText(const QString &text)
 
 } // namespace
 
-int columnMetaType(ColumnType type)
+int metaTypeOf(ColumnType type)
 {
     switch (type) {
     case ColumnType::Char: return QMetaType::QString;
@@ -463,8 +464,17 @@ int DataStore::fail(const DbError &error)
     m_lastError = error;
     if (m_trans)
         m_trans->setResult(Transaction::Failure, error.text, QString::number(error.code));
-    if (m_dbError)
+    // Inside an open transaction the report waits until it has ended, so that no message box
+    // holds the transaction's locks; only the transaction's first failure is reported.
+    ScopedTransaction *scope = m_trans ? ScopedTransaction::active(*m_trans) : nullptr;
+    if (scope) {
+        std::function<void()> report;
+        if (m_dbError)
+            report = [handler = m_dbError, error] { handler(error); };
+        scope->fail(error.text, std::move(report));
+    } else if (m_dbError) {
         m_dbError(error);
+    }
     return -1;
 }
 

@@ -25,7 +25,9 @@ class RowScope;
 // A database error met by retrieve or update, handed to the dberror hook.
 struct DbError
 {
-    int code = -1;             // the database's native code; -3: the row changed or went away
+    static constexpr int RowChanged = -3;
+
+    int code = -1;             // the database's native code; RowChanged: the row changed or went away
     QString text;              // the database's error text
     QString statement;         // the SQL statement
     Buffer buffer = Buffer::Primary;
@@ -197,7 +199,8 @@ public:
     void setAcceptTextHandler(std::function<int()> handler) { m_acceptText = std::move(handler); }
     int acceptText();
     // dberror: called with every database error of retrieve and update; returns the
-    // handler's result (1: the handler took it over, no standard report).
+    // handler's result (1: the handler took it over, no standard report). Inside a
+    // ScopedTransaction it is called once the transaction has ended, for its first failure.
     void setDbErrorHandler(std::function<int(const DbError &)> handler) { m_dbError = std::move(handler); }
     void setPageFunctions(PageFunctions functions) { m_pages = std::move(functions); }
     const PageFunctions &pageFunctions() const { return m_pages; }
@@ -260,7 +263,7 @@ private:
 // Converts a value to the form a column of that type holds (QString, qlonglong, double,
 // QDate, QDateTime; NULL stays NULL). False when it cannot be converted.
 bool coerceValue(const QVariant &value, ColumnType type, QVariant *out);
-// The type of the values a column of that type holds (QMetaType id).
-int columnMetaType(ColumnType type);
+// The QMetaType id of the values a column of that type holds.
+int metaTypeOf(ColumnType type);
 
 } // namespace dw

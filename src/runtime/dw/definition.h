@@ -185,12 +185,17 @@ struct ObjectDef
     bool operator==(const ObjectDef &) const = default;
 };
 
+// The largest content scale, ten times the designed size. modify refuses more, and the layout
+// keeps to it whatever a syntax text holds, so that scaled sizes stay within the painter's
+// integer pixels.
+inline constexpr int MaxZoom = 1000;
+
 struct Definition
 {
     Style style = Style::FreeForm;
     Units units = Units::Layout;
     qint64 color = 16777215;   // background
-    int zoom = 100;            // content scale in percent
+    int zoom = 100;            // content scale in percent, 1 to MaxZoom
     TableDef table;
     Bands bands;
     QList<GroupDef> groups;

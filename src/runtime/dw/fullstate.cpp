@@ -5,6 +5,7 @@
 
 #include <QDataStream>
 #include <QIODevice>
+#include <QtEndian>
 
 #include <algorithm>
 
@@ -16,6 +17,14 @@ namespace {
 
 constexpr quint32 Magic = 0x51445753;   // "QDWS"
 constexpr quint16 Version = 1;
+// Orders of real rows stay far inside this; a blob beyond it would make the arithmetic of the
+// next insert overflow.
+constexpr qint64 MaxOrder = qint64(1) << 62;
+// Drop-down children nest as deep as their definitions do; a blob nested deeper is refused
+// rather than read into ever deeper recursion.
+constexpr int MaxNesting = 16;
+
+bool orderInRange(qint64 order) { return order >= -MaxOrder && order <= MaxOrder; }
 
 void writeRow(QDataStream &out, const Row &r)
 {
@@ -24,20 +33,120 @@ void writeRow(QDataStream &out, const Row &r)
         out << r.changes->original << r.changes->modified;
 }
 
-bool readRow(QDataStream &in, Row *r, int columns)
+// The big-endian integer that comes next, without reading it: the type of a value, the size
+// of a bit array.
+template<class T>
+bool peek(QDataStream &in, T *value)
+{
+    char bytes[sizeof(T)];
+    if (in.device()->peek(bytes, sizeof(T)) != qint64(sizeof(T)))
+        return false;
+    *value = qFromBigEndian<T>(bytes);
+    return true;
+}
+
+// A row's values as QDataStream writes a QList<QVariant>: the count, then each value. The count
+// must be the definition's and every value NULL or of its column's type; both are checked
+// before anything is built from them, so that a corrupt blob cannot ask for a huge list or a
+// value of some other kind.
+bool readValues(QDataStream &in, const QList<ColumnDef> &columns, QList<QVariant> *values)
+{
+    quint32 count = 0;
+    in >> count;
+    if (in.status() != QDataStream::Ok || count != quint32(columns.size()))
+        return false;
+    values->reserve(columns.size());
+    for (const ColumnDef &c : columns) {
+        quint32 type = 0;
+        if (!peek(in, &type))
+            return false;
+        if (type != QMetaType::UnknownType && int(type) != metaTypeOf(c.type))
+            return false;
+        QVariant v;
+        in >> v;
+        if (in.status() != QDataStream::Ok)
+            return false;
+        values->append(std::move(v));
+    }
+    return true;
+}
+
+bool readRow(QDataStream &in, Row *r, const QList<ColumnDef> &columns)
 {
     qint32 status = 0;
     bool hasChanges = false;
-    in >> r->values >> status >> r->order >> r->selected >> hasChanges;
-    if (hasChanges) {
-        r->changes = std::make_unique<RowChanges>();
-        in >> r->changes->original >> r->changes->modified;
-        if (r->changes->original.size() != columns || r->changes->modified.size() != columns)
-            return false;
-    }
-    if (status < 0 || status > 3 || r->values.size() != columns)
+    if (!readValues(in, columns, &r->values))
+        return false;
+    in >> status >> r->order >> r->selected >> hasChanges;
+    if (in.status() != QDataStream::Ok || status < 0 || status > 3 || !orderInRange(r->order))
         return false;
     r->status = ItemStatus(status);
+    if (hasChanges) {
+        r->changes = std::make_unique<RowChanges>();
+        if (!readValues(in, columns, &r->changes->original))
+            return false;
+        // Qt reads a bit array's length (a qint64) without checking it against the data; it
+        // must be the column count anyway.
+        qint64 bits = 0;
+        if (!peek(in, &bits) || bits != columns.size())
+            return false;
+        in >> r->changes->modified;
+    }
+    return in.status() == QDataStream::Ok;
+}
+
+// What a state blob holds, read and checked; children only as their blobs.
+struct State
+{
+    QString syntax;
+    QString dataObject;
+    qint32 current = 0;
+    qint64 lastOrder = 0;
+    Rows buffers[3];
+    QList<QPair<QString, QByteArray>> children;
+};
+
+// Reads a whole blob, the children's blobs included, so that nothing is changed by a blob
+// that turns out corrupt further on.
+bool readState(const QByteArray &blob, State *s, int nesting)
+{
+    if (nesting > MaxNesting)
+        return false;
+    QDataStream in(blob);
+    in.setVersion(QDataStream::Qt_6_4);
+    quint32 magic = 0;
+    quint16 version = 0;
+    in >> magic >> version;
+    if (in.status() != QDataStream::Ok || magic != Magic || version != Version)
+        return false;
+    in >> s->syntax >> s->dataObject >> s->current >> s->lastOrder;
+    Definition def;
+    if (in.status() != QDataStream::Ok || !orderInRange(s->lastOrder)
+        || !fromSyntax(s->syntax, &def, nullptr))
+        return false;
+    for (Rows &rs : s->buffers) {
+        quint32 n = 0;
+        in >> n;
+        if (in.status() != QDataStream::Ok)
+            return false;
+        for (quint32 i = 0; i < n; ++i) {
+            Row r;
+            if (!readRow(in, &r, def.table.columns))
+                return false;
+            rs.push_back(std::move(r));
+        }
+    }
+    quint32 children = 0;
+    in >> children;
+    for (quint32 i = 0; i < children && in.status() == QDataStream::Ok; ++i) {
+        QString name;
+        QByteArray child;
+        in >> name >> child;
+        State inner;
+        if (in.status() != QDataStream::Ok || !readState(child, &inner, nesting + 1))
+            return false;
+        s->children.append({name, child});
+    }
     return in.status() == QDataStream::Ok;
 }
 
@@ -62,58 +171,22 @@ QByteArray DataStore::getFullState() const
 
 int DataStore::setFullState(const QByteArray &state)
 {
-    QDataStream in(state);
-    in.setVersion(QDataStream::Qt_6_4);
-    quint32 magic = 0;
-    quint16 version = 0;
-    QString syntax, dataObject;
-    qint32 current = 0;
-    qint64 lastOrder = 0;
-    in >> magic >> version;
-    if (magic != Magic || version != Version)
-        return -1;
-    in >> syntax >> dataObject >> current >> lastOrder;
-    Definition def;
-    if (in.status() != QDataStream::Ok || !fromSyntax(syntax, &def, nullptr))
-        return -1;
-    const int columns = int(def.table.columns.size());
-    Rows buffers[3];
-    for (Rows &rs : buffers) {
-        quint32 n = 0;
-        in >> n;
-        if (in.status() != QDataStream::Ok)
-            return -1;
-        for (quint32 i = 0; i < n; ++i) {
-            Row r;
-            if (!readRow(in, &r, columns))
-                return -1;
-            rs.push_back(std::move(r));
-        }
-    }
-    quint32 children = 0;
-    in >> children;
-    QList<QPair<QString, QByteArray>> childStates;
-    for (quint32 i = 0; i < children && in.status() == QDataStream::Ok; ++i) {
-        QString name;
-        QByteArray blob;
-        in >> name >> blob;
-        childStates.append({name, blob});
-    }
-    if (in.status() != QDataStream::Ok)
+    State s;
+    if (!readState(state, &s, 0))
         return -1;
 
     Transaction *trans = m_trans;
-    if (create(syntax) < 0)
+    if (create(s.syntax) < 0)
         return -1;
-    m_dataObject = dataObject;
-    m_primary = std::move(buffers[0]);
-    m_filter = std::move(buffers[1]);
-    m_delete = std::move(buffers[2]);
-    m_lastOrder = lastOrder;
+    m_dataObject = s.dataObject;
+    m_primary = std::move(s.buffers[0]);
+    m_filter = std::move(s.buffers[1]);
+    m_delete = std::move(s.buffers[2]);
+    m_lastOrder = s.lastOrder;
     m_current = 0;
-    setCurrent(std::clamp(int(current), 0, rowCount()));
+    setCurrent(std::clamp(int(s.current), 0, rowCount()));
     setTransObject(trans);
-    for (const auto &[name, blob] : std::as_const(childStates)) {
+    for (const auto &[name, blob] : std::as_const(s.children)) {
         if (DataStore *child = m_children.value(name))
             child->setFullState(blob);
     }
@@ -181,7 +254,7 @@ int DataStore::rowsCopy(int start, int end, Buffer source, DataStore *target, in
             modified.setBit(c);
             const ColumnType type = target->m_def.table.columns[c].type;
             QVariant v;
-            if (value.typeId() != columnMetaType(type) && coerceValue(value, type, &v))
+            if (value.typeId() != metaTypeOf(type) && coerceValue(value, type, &v))
                 r.values[c] = v;
         }
         // A copy is a new row of the target, changed in every column that holds a value.

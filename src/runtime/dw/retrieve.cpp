@@ -96,7 +96,7 @@ QVariant argumentValue(const QVariant &value, const QString &type)
         t = ColumnType::DateTime;
     QVariant out;
     if (!coerceValue(value, t, &out) || !out.isValid())
-        return QVariant(QMetaType(columnMetaType(t)));
+        return QVariant(QMetaType(metaTypeOf(t)));
     return out;
 }
 
@@ -197,7 +197,7 @@ int DataStore::retrieve(const QVariantList &arguments)
     std::vector<OdbcBlockReader::Kind> kinds(static_cast<std::size_t>(n));
     for (int c = 0; c < n; ++c) {
         types[std::size_t(c)] = table.columns[c].type;
-        wanted[std::size_t(c)] = columnMetaType(table.columns[c].type);
+        wanted[std::size_t(c)] = metaTypeOf(table.columns[c].type);
         kinds[std::size_t(c)] = readKindOf(table.columns[c].type);
     }
 

@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <cmath>
+#include <limits>
 #include <type_traits>
 
 using namespace Qt::StringLiterals;
@@ -199,18 +201,27 @@ public:
         }
         return v.toString();
     }
-    qint64 num(const QString &key, qint64 def)
+    // A whole number from low to high; by default any that a JSON number holds exactly.
+    qint64 num(const QString &key, qint64 def, qint64 low = -(qint64(1) << 53), qint64 high = qint64(1) << 53)
     {
         const QJsonValue v = take(key);
         if (v.isUndefined())
             return def;
-        if (!v.isDouble() || v.toDouble() != double(qint64(v.toDouble()))) {
+        const double d = v.toDouble();
+        if (!v.isDouble() || d != std::trunc(d)) {
             fail(key, u"a whole number"_s);
             return def;
         }
-        return qint64(v.toDouble());
+        if (!(d >= double(low) && d <= double(high))) {
+            fail(key, u"a number from %1 to %2"_s.arg(low).arg(high));
+            return def;
+        }
+        return qint64(d);
     }
-    int integer(const QString &key, int def) { return int(num(key, def)); }
+    int integer(const QString &key, int def)
+    {
+        return int(num(key, def, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    }
     bool boolean(const QString &key, bool def = false)
     {
         const QJsonValue v = take(key);

@@ -2,6 +2,7 @@
 // every value bound, each distinct statement prepared once.
 #include "runtime/dw/datastore.h"
 
+#include "runtime/sql/scoped_transaction.h"
 #include "runtime/sql/transaction.h"
 
 #include <QSqlError>
@@ -58,14 +59,14 @@ public:
     const QList<int> &keys() const { return m_keys; }
     const DbError &error() const { return m_error; }
 
-    bool remove(const Row &row, int rowNumber)
+    bool remove(const Row &row, int rowNumber, Buffer buffer = Buffer::Delete)
     {
         QString sql = u"DELETE FROM %1"_s.arg(m_table.updateTable);
         QVariantList binds;
         // A row deleted here that another desk changed meanwhile is a conflict too: with the
         // key-and-modified choice the DELETE compares every updatable column as retrieved.
         where(row, &sql, &binds, m_table.where == WhereChoice::KeyAndModified);
-        return run(sql, binds, true, Buffer::Delete, rowNumber);
+        return run(sql, binds, true, buffer, rowNumber);
     }
 
     bool change(const Row &row, Buffer buffer, int rowNumber)
@@ -155,7 +156,7 @@ private:
         if (!q.exec())
             return failed(q.lastError(), sql, buffer, rowNumber);
         if (mustTouchRow && q.numRowsAffected() == 0) {
-            m_error = {-3, u"Row changed between retrieve and update: it was changed or deleted by "
+            m_error = {DbError::RowChanged, u"Row changed between retrieve and update: it was changed or deleted by "
                            "another user"_s,
                        sql, buffer, rowNumber};
             return false;
@@ -195,14 +196,15 @@ int DataStore::update(bool accept, bool resetFlags)
         return fail({-1, u"the DataWindow has no key columns"_s, {}, Buffer::Primary, 0});
 
     // Under automatic commit the update is one transaction of its own, so that a failure
-    // halfway leaves nothing written and every change still pending for a retry.
-    QSqlDatabase db = m_trans->connection();
-    const bool own = m_trans->autoCommit() && db.transaction();
-    auto abandon = [&] {
-        if (own)
-            db.rollback();
-        return fail(writer.error());
-    };
+    // halfway leaves nothing written and every change still pending for a retry. Inside a
+    // caller's transaction it writes nothing once that has failed, and its failure fails it.
+    ScopedTransaction scope(*m_trans, ScopedTransaction::Mode::JoinOpen);
+    if (!scope.ok()) {
+        m_lastError = {-1, scope.errorText(), {}, Buffer::Primary, 0};
+        m_trans->setResult(Transaction::Failure, m_lastError.text);
+        return -1;
+    }
+    auto abandon = [&] { return fail(writer.error()); };
 
     for (std::size_t i = 0; i < m_delete.size(); ++i) {
         if (!m_delete[i].isNew() && !writer.remove(m_delete[i], int(i) + 1))
@@ -257,9 +259,15 @@ int DataStore::update(bool accept, bool resetFlags)
             }
         }
         if (later.size() == queue.size()) {
-            // A cycle of key changes: run them in row order and let the database judge.
+            // A cycle of key changes (rows renumbered in an order other than their keys'):
+            // no order of UPDATEs gets through the key, so the rows leave under their
+            // retrieved keys and come back under their new ones.
             for (const Pending &p : std::as_const(later)) {
-                if (!writer.change(rows(p.buffer)[std::size_t(p.index)], p.buffer, p.index + 1))
+                if (!writer.remove(rows(p.buffer)[std::size_t(p.index)], p.index + 1, p.buffer))
+                    return abandon();
+            }
+            for (const Pending &p : std::as_const(later)) {
+                if (!writer.insert(rows(p.buffer)[std::size_t(p.index)], p.buffer, p.index + 1))
                     return abandon();
             }
             break;
@@ -275,15 +283,11 @@ int DataStore::update(bool accept, bool resetFlags)
         }
     }
 
-    if (own && !db.commit()) {
-        const QSqlError e = db.lastError();
-        db.rollback();
-        return fail({-1, e.databaseText().isEmpty() ? e.text() : e.databaseText(), u"COMMIT"_s,
-                     Buffer::Primary, 0});
-    }
+    if (!scope.commit())
+        return fail({-1, scope.errorText(), u"COMMIT"_s, Buffer::Primary, 0});
     m_trans->setResult(Transaction::Success);
     if (resetFlags) {
-        if (m_trans->autoCommit())
+        if (scope.ownsTransaction())
             resetUpdate();
         else
             m_resetPending = true;

@@ -7,7 +7,7 @@
 
 namespace LineFile {
 
-QString readFirstLine(const QString &path, bool *ok)
+QString readFirstLine(const QString &path, int maxBytes, bool *ok)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -15,21 +15,27 @@ QString readFirstLine(const QString &path, bool *ok)
             *ok = false;
         return {};
     }
-    QByteArray line = file.readLine();
-    if (line.endsWith('\n'))
-        line.chop(1);
+    // Room for the line end after the longest line taken, so that a line of exactly maxBytes
+    // is not mistaken for a longer one.
+    QByteArray line = file.read(qint64(maxBytes) + 2);
+    const qsizetype end = line.indexOf('\n');
+    if (end >= 0)
+        line.truncate(end);
     if (line.endsWith('\r'))
         line.chop(1);
     if (ok)
         *ok = true;
-    return Gbk::decode(line);
+    return Gbk::truncateToBytes(Gbk::decode(line), maxBytes);
 }
 
 bool writeReplacing(const QString &path, const QString &text)
 {
     QSaveFile file(path);
+    const bool existed = QFile::exists(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    if (!existed)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(Gbk::encode(text));
     return file.commit();
 }

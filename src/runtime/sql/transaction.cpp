@@ -45,31 +45,98 @@ QString Transaction::connectStringFromDbParm(const QString &dbParm)
     return value;
 }
 
-QString Transaction::qtDatabaseName(const QString &connectString)
+namespace {
+
+// The attributes of a connection string as written, "key=value" each, split at the ';' that
+// separate them. A value in braces runs to the '}' that is not doubled and may hold ';'.
+QStringList rawAttributes(const QString &connectString)
 {
-    // Attributes are "key=value" separated by ';'; a value in braces may hold ';'.
     QStringList parts;
     QString current;
-    int depth = 0;
-    for (const QChar c : connectString) {
-        if (c == u'{')
-            ++depth;
-        else if (c == u'}' && depth > 0)
-            --depth;
-        if (c == u';' && depth == 0) {
+    bool braced = false;
+    bool valueStart = false;
+    for (qsizetype i = 0; i < connectString.size(); ++i) {
+        const QChar c = connectString.at(i);
+        if (braced) {
+            current += c;
+            if (c == u'}') {
+                if (i + 1 < connectString.size() && connectString.at(i + 1) == u'}')
+                    current += connectString.at(++i);
+                else
+                    braced = false;
+            }
+            continue;
+        }
+        if (c == u';') {
             parts << current;
             current.clear();
-        } else {
-            current += c;
+            valueStart = false;
+            continue;
         }
+        if (c == u'=' && !current.contains(u'='))
+            valueStart = true;
+        else if (valueStart && c == u'{')
+            braced = true;
+        else if (valueStart && !c.isSpace())
+            valueStart = false;
+        current += c;
+        if (braced)
+            valueStart = false;
     }
     parts << current;
+    return parts;
+}
+
+QString unbraced(const QString &value)
+{
+    const QString trimmed = value.trimmed();
+    if (trimmed.size() < 2 || !trimmed.startsWith(u'{') || !trimmed.endsWith(u'}'))
+        return value;
+    QString inner = trimmed.mid(1, trimmed.size() - 2);
+    inner.replace(u"}}"_s, u"}"_s);
+    return inner;
+}
+
+} // namespace
+
+QString Transaction::connectValue(const QString &value)
+{
+    const bool plain = !value.contains(u';') && !value.contains(u'{') && !value.contains(u'}')
+        && value.trimmed() == value;
+    if (plain)
+        return value;
+    QString escaped = value;
+    escaped.replace(u"}"_s, u"}}"_s);
+    return u'{' + escaped + u'}';
+}
+
+QList<std::pair<QString, QString>> Transaction::connectAttributes(const QString &connectString)
+{
+    QList<std::pair<QString, QString>> out;
+    const QStringList parts = rawAttributes(connectString);
+    for (const QString &part : parts) {
+        const qsizetype eq = part.indexOf(u'=');
+        if (eq <= 0)
+            continue;
+        out.append({ part.left(eq).trimmed(), unbraced(part.mid(eq + 1)) });
+    }
+    return out;
+}
+
+QString Transaction::qtDatabaseName(const QString &connectString)
+{
+    // Qt's driver hands a string that holds "DRIVER=" or "SERVER=" anywhere (a value included)
+    // to the driver manager as it stands, and puts "DSN=" before any other.
+    if (connectString.contains(u"DRIVER="_s, Qt::CaseInsensitive)
+        || connectString.contains(u"SERVER="_s, Qt::CaseInsensitive))
+        return connectString;
 
     QString dsn;
     QStringList others;
-    for (const QString &part : std::as_const(parts)) {
+    const QStringList parts = rawAttributes(connectString);
+    for (const QString &part : parts) {
         const QString key = part.section(u'=', 0, 0).trimmed().toUpper();
-        if (key == u"DRIVER"_s || key == u"SERVER"_s || key == u"FILEDSN"_s)
+        if (key == u"FILEDSN"_s)
             return connectString;
         if (key == u"DSN"_s && dsn.isEmpty())
             dsn = part.section(u'=', 1);
@@ -136,11 +203,14 @@ int Transaction::connect()
     QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
         ? QSqlDatabase::database(m_connectionName, false)
         : QSqlDatabase::addDatabase(u"QODBC"_s, m_connectionName);
-    db.setDatabaseName(qtDatabaseName(connectString));
+    // The login id and password join the string here, quoted as its other values are (Qt's
+    // driver would append them as they stand, and a ';' in a password would end it).
+    QString full = connectString;
     if (!logId.isEmpty())
-        db.setUserName(logId);
+        full += u";UID="_s + connectValue(logId);
     if (!logPass.isEmpty())
-        db.setPassword(logPass);
+        full += u";PWD="_s + connectValue(logPass);
+    db.setDatabaseName(qtDatabaseName(full));
     if (!db.open()) {
         setError(db.lastError());
         return m_sqlCode;
@@ -178,6 +248,17 @@ void Transaction::beginIfManual()
         m_inTransaction = connection().transaction();
 }
 
+bool Transaction::beginTransaction()
+{
+    if (m_inTransaction)
+        return true;
+    QSqlDatabase db = connection();
+    m_inTransaction = db.transaction();
+    if (!m_inTransaction)
+        setError(db.lastError());
+    return m_inTransaction;
+}
+
 void Transaction::setAutoCommit(bool on)
 {
     if (on == m_autoCommit)
@@ -205,6 +286,19 @@ int Transaction::rollback()
     return endTransaction(false);
 }
 
+void Transaction::restoreAfterFailedEnd(QSqlDatabase &db, bool commitFailed)
+{
+    if (commitFailed && db.rollback())
+        return;
+    // The database may have ended the transaction by itself (SQLite rolls back on a full disk
+    // or a trigger's ROLLBACK) while the driver still counts it open and keeps automatic commit
+    // off, so that every later statement would wait for a COMMIT that never comes. A fresh
+    // BEGIN gives the driver's ROLLBACK a transaction to end, which puts it back in step.
+    QSqlQuery begin(db);
+    if (begin.exec(u"BEGIN"_s))
+        db.rollback();
+}
+
 int Transaction::endTransaction(bool commit)
 {
     if (!m_connected) {
@@ -215,14 +309,19 @@ int Transaction::endTransaction(bool commit)
         QSqlDatabase db = connection();
         m_inTransaction = false;
         const bool ok = commit ? db.commit() : db.rollback();
-        // A commit that fails leaves the work undone, and whatever the driver answers to a
-        // rollback, the transaction's work is not final: the engine keeps it pending.
+        // A refused COMMIT may leave the transaction open (a lock) and the driver without
+        // automatic commit: it is rolled back, so that nothing of it stays pending or becomes
+        // final later. Whatever the driver answers to a rollback, the transaction's work is
+        // not final: the engine keeps it pending.
+        const QSqlError error = db.lastError();
+        if (!ok)
+            restoreAfterFailedEnd(db, commit);
         if (commit && ok)
             emit committed();
         else
             emit rolledBack();
         if (!ok) {
-            setError(db.lastError());
+            setError(error);
             beginIfManual();
             return m_sqlCode;
         }

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
 
+#include <utility>
+
 class QSqlError;
 class QSqlQuery;
+class ScopedTransaction;
 
 // A database connection with the settings and result reporting the application scripts work
 // with: ten connection settings, connect and disconnect, embedded statements whose values are
@@ -14,7 +18,8 @@ class QSqlQuery;
 // -1 failure) with the database's error text.
 //
 // Automatic commit on: every statement commits by itself. Off: statements run inside an open
-// transaction that commit() or rollback() ends (and a new one begins at once).
+// transaction that commit() or rollback() ends (and a new one begins at once). Work whose
+// statements must stand or fall together runs in a ScopedTransaction.
 class Transaction : public QObject
 {
     Q_OBJECT
@@ -47,6 +52,13 @@ public:
     // before any string that names neither DRIVER nor SERVER, so a data source's string is
     // handed over as its name followed by the other attributes.
     static QString qtDatabaseName(const QString &connectString);
+    // One attribute value written for a connection string: as it stands when it is plain, in
+    // braces (a '}' inside doubled) when it holds ';', a brace or blanks at its ends. Drivers
+    // take braces off only where ODBC asks for them, so a plain value is never braced.
+    static QString connectValue(const QString &value);
+    // The attributes of a connection string in order, keys as written and values with their
+    // braces taken off.
+    static QList<std::pair<QString, QString>> connectAttributes(const QString &connectString);
 
     int connect();
     int disconnect();
@@ -58,6 +70,8 @@ public:
     // SELECT … with the values of the first row in *into. 100 when there is no row.
     int selectInto(const QString &sql, const QVariantList &binds, QVariantList *into);
 
+    // A COMMIT that fails is followed by a ROLLBACK, so that no transaction stays open and
+    // automatic commit is back as set: the result is the COMMIT's failure.
     int commit();
     int rollback();
 
@@ -83,8 +97,14 @@ signals:
     void rolledBack();
 
 private:
+    friend class ScopedTransaction;
+    // Opens a transaction unless one is open; false (with the error) when it cannot.
+    bool beginTransaction();
     bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &binds);
     int endTransaction(bool commit);
+    // After a COMMIT or ROLLBACK the driver refused: no transaction left open, automatic
+    // commit back on at the driver.
+    static void restoreAfterFailedEnd(QSqlDatabase &db, bool commitFailed);
     void setError(const QSqlError &error);
     void beginIfManual();
 
@@ -96,4 +116,5 @@ private:
     QString m_sqlErrText;
     QString m_sqlDbCode;
     qint64 m_sqlNRows = 0;
+    ScopedTransaction *m_scope = nullptr;
 };

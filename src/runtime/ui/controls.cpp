@@ -1,6 +1,7 @@
 #include "runtime/ui/controls.h"
 
 #include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/input_limit.h"
 #include "runtime/ui/units.h"
 
 #include <QGroupBox>
@@ -23,7 +24,9 @@ W *placed(W *widget, const QString &name, int x, int y, int width, int height)
 
 QLineEdit *singleLineEdit(QWidget *parent, const QString &name, int x, int y, int width, int height)
 {
-    return placed(new QLineEdit(parent), name, x, y, width, height);
+    auto *edit = placed(new QLineEdit(parent), name, x, y, width, height);
+    setGbkInputLimit(edit, 0);
+    return edit;
 }
 
 QPushButton *commandButton(QWidget *parent, const QString &name, const QString &text, int x, int y,

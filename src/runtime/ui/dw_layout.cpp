@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace dwui {
@@ -48,7 +50,7 @@ void unitSize(dw::Units units, double *across, double *down)
 
 Layout::Layout(const dw::Definition &definition, double dpiX, double dpiY, int zoom)
     : m_def(definition)
-    , m_zoom(zoom > 0 ? zoom : 100)
+    , m_zoom(zoom > 0 ? std::min(zoom, dw::MaxZoom) : 100)
 {
     double across = 0;
     double down = 0;

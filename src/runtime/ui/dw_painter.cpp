@@ -38,7 +38,7 @@ QFont fontOf(const dw::Font &font, const Layout &layout)
     QFont f = Fonts::font(font.face, font.size, font.weight >= 600, font.italic);
     f.setUnderline(font.underline);
     // Point sizes follow the content scale; the device's resolution does the rest.
-    f.setPointSizeF(font.size * layout.zoom() / 100.0);
+    f.setPointSizeF(font.size * (layout.zoom() / 100.0));
     return f;
 }
 

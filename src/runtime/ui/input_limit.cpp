@@ -12,6 +12,11 @@ GbkLimitValidator::GbkLimitValidator(int maxBytes, QObject *parent)
 
 QValidator::State GbkLimitValidator::validate(QString &input, int &pos) const
 {
+    for (qsizetype i = input.indexOf(QChar(0)); i >= 0; i = input.indexOf(QChar(0), i)) {
+        input.remove(i, 1);
+        if (i < pos)
+            --pos;
+    }
     if (m_limit <= 0 || Gbk::byteLength(input) <= m_limit)
         return Acceptable;
     // The text just put in stands before the cursor: take back from there until it fits.
@@ -30,11 +35,6 @@ QValidator::State GbkLimitValidator::validate(QString &input, int &pos) const
 void setGbkInputLimit(QLineEdit *edit, int maxBytes)
 {
     auto *old = qobject_cast<const GbkLimitValidator *>(edit->validator());
-    if (maxBytes <= 0) {
-        if (old)
-            edit->setValidator(nullptr);
-        return;
-    }
     edit->setValidator(new GbkLimitValidator(maxBytes, edit));
     if (old)
         delete old;

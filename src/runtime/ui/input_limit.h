@@ -4,10 +4,11 @@
 
 class QLineEdit;
 
-// An input limit counted in bytes of GBK text (an ASCII character takes one byte, a Chinese
-// character two), as the edit fields and the character columns count their widths. Input that
-// would pass the limit is refused: a typed character is not taken, pasted text is cut where it
-// stops fitting.
+// The input check of an edit field: a limit counted in bytes of GBK text (an ASCII character
+// takes one byte, a Chinese character two), as the edit fields and the character columns count
+// their widths, and no NUL character, which the database would take as the end of the text.
+// Input that would pass the limit is refused: a typed character is not taken, pasted text is
+// cut where it stops fitting. A NUL is never taken; the rest of the text is kept as typed.
 class GbkLimitValidator : public QValidator
 {
     Q_OBJECT
@@ -21,5 +22,5 @@ private:
     int m_limit;
 };
 
-// Gives the field a GBK byte limit; 0 removes it.
+// Gives the field a GBK byte limit; 0 removes the limit. The field refuses NUL either way.
 void setGbkInputLimit(QLineEdit *edit, int maxBytes);

@@ -33,19 +33,19 @@ private slots:
 
 private:
     // Opens the dialog and runs `steps` in it; returns what the dialog still shows open.
-    void run(const std::function<void(w_print_setup *)> &steps);
+    void run(const std::function<void(QPointer<w_print_setup>)> &steps);
 };
 
-void TstPrintSetup::run(const std::function<void(w_print_setup *)> &steps)
+void TstPrintSetup::run(const std::function<void(QPointer<w_print_setup>)> &steps)
 {
     WindowManager::instance().driveNextResponse([steps](Window *w) {
-        auto *dialog = qobject_cast<w_print_setup *>(w);
+        const QPointer<w_print_setup> dialog = qobject_cast<w_print_setup *>(w);
         QVERIFY(dialog);
         if (!QTest::qWaitForWindowExposed(dialog))
             qWarning("print options dialog not exposed");
         steps(dialog);
         // A dialog the steps left open is closed by its close box.
-        if (!dialog->isClosing())
+        if (dialog && !dialog->isClosing())
             dialog->close();
     });
     QCOMPARE(WindowManager::instance().open<w_print_setup>(), nullptr);
@@ -75,7 +75,7 @@ void TstPrintSetup::answers()
     QFETCH(QString, answer);
     message.number_arg = -1; // an earlier cancel must not read as this answer
     QString leftInBox;
-    run([&](w_print_setup *d) {
+    run([&](QPointer<w_print_setup> d) {
         QVERIFY(d->rb_all->isChecked());
         QVERIFY(!d->sle_page_range->isEnabled());
         QCOMPARE(d->em_copy->text(), u"1"_s);
@@ -92,7 +92,7 @@ void TstPrintSetup::answers()
             Ui::type(d->em_copy, copies);
         leftInBox = d->sle_page_range->text();
         Ui::click(d->cb_1);
-        QVERIFY(d->isClosing());
+        QVERIFY(!d);
     });
     QVERIFY(Ui::boxes().isEmpty());
     QCOMPARE(message.number_arg, 0.0);
@@ -129,7 +129,7 @@ void TstPrintSetup::refusals()
     QFETCH(QString, text);
     QFETCH(int, selectedAt);
     message.text_arg = u"earlier"_s;
-    run([&](w_print_setup *d) {
+    run([&](QPointer<w_print_setup> d) {
         Ui::click(d->rb_range);
         Ui::type(d->sle_page_range, range);
         Ui::type(d->em_copy, copies);   // leaves the range box
@@ -145,7 +145,7 @@ void TstPrintSetup::refusals()
         MessageService::instance().clearShown();
         // OK refuses it too: the dialog stays open, the text stays as typed.
         Ui::click(d->cb_1);
-        QVERIFY(!d->isClosing());
+        QVERIFY(d);
         QCOMPARE(Ui::boxes().size(), 1);
         QCOMPARE(Ui::lastBoxText(), text);
         QCOMPARE(d->sle_page_range->text(), range);
@@ -162,12 +162,12 @@ void TstPrintSetup::refusals()
 void TstPrintSetup::cancelAndCloseBox()
 {
     message.text_arg = u"1&0&1"_s;
-    run([](w_print_setup *d) { Ui::click(d->cb_2); });
+    run([](QPointer<w_print_setup> d) { Ui::click(d->cb_2); });
     QCOMPARE(message.number_arg, -1.0);
     QCOMPARE(message.text_arg, u"1&0&1"_s);
 
     message.number_arg = 0;
-    run([](w_print_setup *d) { QTest::keyClick(d, Qt::Key_Escape); });
+    run([](QPointer<w_print_setup> d) { QTest::keyClick(d, Qt::Key_Escape); });
     QCOMPARE(message.number_arg, -1.0);
 
     message.number_arg = 0;
@@ -175,14 +175,14 @@ void TstPrintSetup::cancelAndCloseBox()
     QCOMPARE(message.number_arg, -1.0);
 
     // Enter presses OK.
-    run([](w_print_setup *d) { QTest::keyClick(d, Qt::Key_Return); });
+    run([](QPointer<w_print_setup> d) { QTest::keyClick(d, Qt::Key_Return); });
     QCOMPARE(message.number_arg, 0.0);
     QCOMPARE(message.text_arg, u"1&0&1"_s);
 }
 
 void TstPrintSetup::copiesSpinStopsAtOne()
 {
-    run([](w_print_setup *d) {
+    run([](QPointer<w_print_setup> d) {
         auto buttons = d->em_copy->findChildren<QToolButton *>();
         QCOMPARE(buttons.size(), 2);
         QToolButton *up = buttons.at(0)->arrowType() == Qt::UpArrow ? buttons.at(0) : buttons.at(1);

@@ -108,6 +108,7 @@ private slots:
     void retryAfterRollback();
     void explicitResetAfterCommit();
     void renumberedKeys();
+    void renumberedKeyCycle();
     void filterAndSortAcrossRetrieve();
     void findWithQuotedText_data();
     void findWithQuotedText();
@@ -499,6 +500,29 @@ void TestDataStore::renumberedKeys()
         stored.append(u"%1:%2:%3"_s.arg(q.value(0).toInt()).arg(q.value(1).toString(), q.value(2).toString()));
     QCOMPARE(stored, (QStringList{u"1:R0000001:备注1"_s, u"2:R0000003:备注3"_s, u"3:R0000005:备注5"_s,
                                   u"4:R0000009:"_s}));
+}
+
+void TestDataStore::renumberedKeyCycle()
+{
+    // Lines shown in another order than their numbers, numbered as shown: the numbers swap
+    // places, which no order of UPDATEs gets past the key; every value survives the move.
+    const TestDatabase &db = *m_db;
+    DataStore lines;
+    open(lines, linesSyntax);
+    QCOMPARE(lines.retrieve({u"00001"_s}), 5);
+    const QList<int> renumbered = {3, 1, 2, 5, 4};
+    for (int i = 0; i < renumbered.size(); ++i)
+        QCOMPARE(lines.setItem(i + 1, u"sdd_order"_s, renumbered.at(i)), 1);
+    QCOMPARE(lines.update(), 1);
+    QCOMPARE(lines.getItemStatus(1, 0), ItemStatus::NotModified);
+
+    QSqlQuery q(db.db());
+    QVERIFY(q.exec(u"SELECT sdd_order, rpl_id, sdd_rmk FROM sendw_detail WHERE sd_id = '00001' ORDER BY sdd_order"_s));
+    QStringList stored;
+    while (q.next())
+        stored.append(u"%1:%2:%3"_s.arg(q.value(0).toInt()).arg(q.value(1).toString(), q.value(2).toString()));
+    QCOMPARE(stored, (QStringList{u"1:R0000002:备注2"_s, u"2:R0000003:备注3"_s, u"3:R0000001:备注1"_s,
+                                  u"4:R0000005:备注5"_s, u"5:R0000004:备注4"_s}));
 }
 
 void TestDataStore::filterAndSortAcrossRetrieve()

@@ -138,6 +138,8 @@ void TestDefinition::describeAndModify_data()
     QTest::newRow("document name empty") << QString() << u"datawindow.print.documentname"_s << QString();
     QTest::newRow("band height") << u"datawindow.header.height=80"_s << u"datawindow.header.height"_s << u"80"_s;
     QTest::newRow("border word") << u"sdd_rmk_t.border=lowered"_s << u"sdd_rmk_t.border"_s << u"5"_s;
+    QTest::newRow("largest scale") << u"DataWindow.Zoom =1000"_s << u"datawindow.zoom"_s << u"1000"_s;
+    QTest::newRow("smallest coordinate") << u"sdd_rmk_t.x=-2147483648"_s << u"sdd_rmk_t.x"_s << u"-2147483648"_s;
 }
 
 void TestDefinition::describeAndModify()
@@ -161,22 +163,34 @@ void TestDefinition::describeAndModify()
 void TestDefinition::modifyErrors_data()
 {
     QTest::addColumn<QString>("modify");
-    QTest::newRow("unknown object") << u"nothing.text='x'"_s;
-    QTest::newRow("unknown attribute") << u"sdd_rmk_t.bogus='x'"_s;
-    QTest::newRow("no value") << u"sdd_rmk_t.text"_s;
-    QTest::newRow("open quote") << u"sdd_rmk_t.text='x"_s;
-    QTest::newRow("not a number") << u"datawindow.zoom=big"_s;
-    QTest::newRow("read only") << u"datawindow.syntax='{}'"_s;
-    QTest::newRow("second of two fails") << u"sdd_rmk_t.text='changed' nothing.x=1"_s;
+    QTest::addColumn<QString>("error"); // the whole text, or nothing to accept any
+    QTest::newRow("unknown object") << u"nothing.text='x'"_s << QString();
+    QTest::newRow("unknown attribute") << u"sdd_rmk_t.bogus='x'"_s << QString();
+    QTest::newRow("no value") << u"sdd_rmk_t.text"_s << QString();
+    QTest::newRow("open quote") << u"sdd_rmk_t.text='x"_s << QString();
+    QTest::newRow("not a number") << u"datawindow.zoom=big"_s << QString();
+    QTest::newRow("scale past an int") << u"DataWindow.Zoom =99999999999"_s
+                                       << u"DataWindow.Zoom: expected a number from 1 to 1000"_s;
+    QTest::newRow("scale past the largest") << u"datawindow.zoom=1001"_s << QString();
+    QTest::newRow("scale 0") << u"datawindow.zoom=0"_s << QString();
+    QTest::newRow("coordinate past an int") << u"sdd_rmk_t.x=2147483648"_s
+                                            << u"sdd_rmk_t.x: expected a number from -2147483648 to 2147483647"_s;
+    QTest::newRow("margin below an int") << u"datawindow.print.margin.left=-2147483649"_s << QString();
+    QTest::newRow("read only") << u"datawindow.syntax='{}'"_s << QString();
+    QTest::newRow("second of two fails") << u"sdd_rmk_t.text='changed' nothing.x=1"_s << QString();
 }
 
 void TestDefinition::modifyErrors()
 {
     QFETCH(QString, modify);
+    QFETCH(QString, error);
     DataStore ds;
     QVERIFY(ds.create(gridSyntax) == 1);
     const QString before = ds.describe(u"datawindow.syntax"_s);
-    QVERIFY(!ds.modify(modify).isEmpty());
+    const QString answer = ds.modify(modify);
+    QVERIFY(!answer.isEmpty());
+    if (!error.isEmpty())
+        QCOMPARE(answer, error);
     QCOMPARE(ds.describe(u"datawindow.syntax"_s), before);
 }
 
@@ -219,6 +233,8 @@ void TestDefinition::createErrors_data()
         << u"{ \"table\": { \"columns\": [ { \"name\": \"a\" }, { \"name\": \"A\" } ] } }"_s;
     QTest::newRow("object of unknown column") << u"{ \"objects\": [ { \"type\": \"column\", \"column\": \"x\" } ] }"_s;
     QTest::newRow("wrong value kind") << u"{ \"zoom\": \"big\" }"_s;
+    QTest::newRow("whole number past an int") << u"{ \"zoom\": 99999999999 }"_s;
+    QTest::newRow("number past every whole number") << u"{ \"color\": 1e300 }"_s;
 }
 
 void TestDefinition::createErrors()

@@ -90,6 +90,11 @@ void TstGbkText::firstLine_data()
     QTest::newRow("GBK") << QByteArray::fromHex("d5c5c8fd") << u"张三"_s;
     QTest::newRow("empty") << QByteArray() << QString();
     QTest::newRow("empty first line") << QByteArray("\nabc") << QString();
+    // Read no further than a login name can take (20 bytes here).
+    QTest::newRow("line of the limit") << QByteArray("abcdefghijklmnopqrst\r\nx") << u"abcdefghijklmnopqrst"_s;
+    QTest::newRow("longer line cut") << QByteArray(1000, 'y') << QString(20, u'y');
+    QTest::newRow("character across the limit not split")
+        << QByteArray("abcdefghijklmnopqrs") + QByteArray::fromHex("d5c5") << u"abcdefghijklmnopqrs"_s;
 }
 
 void TstGbkText::firstLine()
@@ -103,7 +108,7 @@ void TstGbkText::firstLine()
     f.write(content);
     f.close();
     bool ok = false;
-    QCOMPARE(LineFile::readFirstLine(path, &ok), expected);
+    QCOMPARE(LineFile::readFirstLine(path, 20, &ok), expected);
     QVERIFY(ok);
 }
 
@@ -112,10 +117,15 @@ void TstGbkText::writeReplaces()
     QTemporaryDir dir;
     const QString path = dir.filePath(u"qurdex.dat"_s);
     bool ok = true;
-    QCOMPARE(LineFile::readFirstLine(path, &ok), QString());
+    QCOMPARE(LineFile::readFirstLine(path, 20, &ok), QString());
     QVERIFY(!ok);
 
     QVERIFY(LineFile::writeReplacing(path, u"a much longer name than the next"_s));
+    // The file is made readable by its owner only.
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+        | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QVERIFY(QFile::permissions(path).testFlag(QFileDevice::ReadOwner));
+    QCOMPARE(QFile::permissions(path) & others, QFileDevice::Permissions());
     QVERIFY(LineFile::writeReplacing(path, u"张三"_s));
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));

@@ -14,6 +14,8 @@ private slots:
     void connectString();
     void qtDatabaseName_data();
     void qtDatabaseName();
+    void connectValues_data();
+    void connectValues();
     void resultCodes();
     void manualCommitAndRollback();
     void refusedConnections_data();
@@ -59,6 +61,36 @@ void TstTransaction::qtDatabaseName_data()
     QTest::newRow("braced value with ;") << u"DSN=q;PWD={a;b}"_s << u"q;PWD={a;b}"_s;
     QTest::newRow("driver string as is") << u"DRIVER=/x.so;Database=a.db"_s << u"DRIVER=/x.so;Database=a.db"_s;
     QTest::newRow("bare name as is") << u"qurdex"_s << u"qurdex"_s;
+    QTest::newRow("doubled brace inside a braced value")
+        << u"DSN=q;PWD={a}};b};UID=u"_s << u"q;PWD={a}};b};UID=u"_s;
+    // Qt's driver passes on as it stands any string that holds "DRIVER=" or "SERVER=".
+    QTest::newRow("driver= inside a value") << u"DSN=q;PWD={x;driver=y}"_s << u"DSN=q;PWD={x;driver=y}"_s;
+}
+
+void TstTransaction::connectValues_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("plain") << u"kwd8305627"_s << u"kwd8305627"_s;
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("semicolon") << u"a;b"_s << u"{a;b}"_s;
+    QTest::newRow("closing brace doubled") << u"a}b"_s << u"{a}}b}"_s;
+    QTest::newRow("opening brace") << u"{ab"_s << u"{{ab}"_s;
+    QTest::newRow("blank at an end") << u" ab"_s << u"{ ab}"_s;
+    QTest::newRow("quote and equals stay plain") << u"it's=x"_s << u"it's=x"_s;
+}
+
+void TstTransaction::connectValues()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, written);
+    QCOMPARE(Transaction::connectValue(value), written);
+    // Read back from a connection string, the value is what was written in.
+    const auto attributes = Transaction::connectAttributes(u"DSN=q;PWD="_s + written + u";UID=u"_s);
+    QCOMPARE(attributes.size(), 3);
+    QCOMPARE(attributes.at(1).first, u"PWD"_s);
+    QCOMPARE(attributes.at(1).second, value);
+    QCOMPARE(attributes.at(2).second, u"u"_s);
 }
 
 void TstTransaction::qtDatabaseName()

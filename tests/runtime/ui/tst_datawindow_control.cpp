@@ -646,6 +646,19 @@ void TestDataWindowControl::zoomScalesTheContent()
     const QRect after = host.dw->objectRect(2, u"item"_s);
     QVERIFY(std::abs(after.width() - 2 * before.width()) <= 2);
     QVERIFY(std::abs(after.top() - 2 * before.top()) <= 3);
+
+    QCOMPARE(host.dw->data()->modify(u"DataWindow.Zoom=1000"_s), QString());
+    QVERIFY(std::abs(host.dw->objectRect(2, u"item"_s).width() - 10 * before.width()) <= 10);
+    host.dw->grab();
+    // A definition text may carry any int as its scale: the layout keeps to the largest, and
+    // the fonts grow with it without overflowing.
+    dw::Definition scaled = host.dw->data()->definition();
+    scaled.zoom = std::numeric_limits<int>::max();
+    const dwui::Layout layout(scaled, 96, 96, scaled.zoom);
+    QCOMPARE(layout.zoom(), dw::MaxZoom);
+    dw::Font font;
+    font.size = 5000000;
+    QCOMPARE(dwui::objectFont(font, layout).pointSizeF(), 5e7);
 }
 
 void TestDataWindowControl::manyRowsScrollAndRedraw()

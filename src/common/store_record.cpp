@@ -1,0 +1,44 @@
+#include "common/store_record.h"
+
+#include "runtime/dw/datastore.h"
+#include "runtime/sql/scoped_transaction.h"
+#include "runtime/sql/transaction.h"
+
+namespace {
+
+// Desks that open new records at the same moment collide on one number each time they meet;
+// the bound only stops a database that refuses every number for another reason.
+constexpr int maxNumberAttempts = 100;
+
+} // namespace
+
+StoreResult storeRecord(Transaction &transaction, const QList<dw::DataStore *> &stores,
+                        ProposedNumber *proposed)
+{
+    for (int attempt = 1;; ++attempt) {
+        ScopedTransaction scope(transaction);
+        scope.holdReport();
+        int failedCode = 0;
+        for (dw::DataStore *store : stores) {
+            if (store->update() != 1 && failedCode == 0)
+                failedCode = store->lastDbError().code;
+        }
+        if (scope.commit())
+            return StoreResult::Stored;
+        if (failedCode == dw::DbError::RowChanged) {
+            scope.dropReport();
+            return StoreResult::Conflict;
+        }
+        if (proposed && attempt < maxNumberAttempts && proposed->taken(proposed->number)) {
+            const QString next = proposed->next(proposed->number);
+            if (!next.isEmpty()) {
+                scope.dropReport();
+                proposed->number = next;
+                proposed->renumber(next);
+                continue;
+            }
+        }
+        scope.showReport();
+        return StoreResult::Failed;
+    }
+}
