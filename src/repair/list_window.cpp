@@ -38,9 +38,10 @@ void appendBlankRows(DataWindowControl *list, int count)
 void read(DataWindowControl *list, int blankRows, bool holdRedraw, const QVariantList &arguments)
 {
     list->data()->setTransObject(&sqlca);
+    // The window is painted as it stands before the redraw goes off and the read begins.
+    const WaitCursor wait(list);
     if (holdRedraw)
         list->setRedraw(false);
-    const WaitCursor wait(list);
     list->data()->retrieve(arguments);
     appendBlankRows(list, blankRows);
     if (holdRedraw)
@@ -50,10 +51,10 @@ void read(DataWindowControl *list, int blankRows, bool holdRedraw, const QVarian
 void filterBy(DataWindowControl *list, const QString &expression, int blankRows)
 {
     dw::DataStore *ds = list->data();
+    const WaitCursor wait(list);
     list->setRedraw(false);
     // Set before the read, the new filter and the sort key both act on every row read.
     ds->setFilter(expression);
-    const WaitCursor wait(list);
     ds->retrieve();
     appendBlankRows(list, blankRows);
     list->setRedraw(true);
@@ -63,15 +64,15 @@ void rereadFresh(DataWindowControl *list, DataWindowControl *copy, const QString
                  const QVariantList &arguments, int blankRows,
                  const std::function<void(dw::DataStore *)> &adjust)
 {
-    list->setRedraw(false);
-    list->setDataObject(dataObject);
-    copy->setDataObject(dataObject);
-    list->data()->setTransObject(&sqlca);
-    copy->data()->setTransObject(&sqlca);
-    if (adjust)
-        adjust(list->data());
     {
         const WaitCursor wait(list);
+        list->setRedraw(false);
+        list->setDataObject(dataObject);
+        copy->setDataObject(dataObject);
+        list->data()->setTransObject(&sqlca);
+        copy->data()->setTransObject(&sqlca);
+        if (adjust)
+            adjust(list->data());
         list->data()->retrieve(arguments);
     }
     if (list->data()->rowCount() == 0)

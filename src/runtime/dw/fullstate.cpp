@@ -251,11 +251,12 @@ int DataStore::rowsCopy(int start, int end, Buffer source, DataStore *target, in
             const QVariant &value = r.values.at(c);
             if (!value.isValid())
                 continue;
-            modified.setBit(c);
             const ColumnType type = target->m_def.table.columns[c].type;
             QVariant v;
             if (value.typeId() != metaTypeOf(type) && coerceValue(value, type, &v))
                 r.values[c] = v;
+            if (r.values.at(c).isValid())
+                modified.setBit(c);
         }
         // A copy is a new row of the target, changed in every column that holds a value.
         r.status = ItemStatus::NewModified;
