@@ -35,6 +35,14 @@ void appendBlankRows(DataWindowControl *list, int count)
         ds->insertRow(0);
 }
 
+// After a read: the blank rows follow the rows read. A read that failed left the rows as they
+// were, blank rows included; only a list left empty gets them.
+void appendBlankRowsAfterRead(DataWindowControl *list, int readResult, int count)
+{
+    if (readResult >= 0 || list->data()->rowCount() == 0)
+        appendBlankRows(list, count);
+}
+
 void read(DataWindowControl *list, int blankRows, bool holdRedraw, const QVariantList &arguments)
 {
     list->data()->setTransObject(&sqlca);
@@ -42,8 +50,7 @@ void read(DataWindowControl *list, int blankRows, bool holdRedraw, const QVarian
     const WaitCursor wait(list);
     if (holdRedraw)
         list->setRedraw(false);
-    list->data()->retrieve(arguments);
-    appendBlankRows(list, blankRows);
+    appendBlankRowsAfterRead(list, list->data()->retrieve(arguments), blankRows);
     if (holdRedraw)
         list->setRedraw(true);
 }
@@ -55,8 +62,7 @@ void filterBy(DataWindowControl *list, const QString &expression, int blankRows)
     list->setRedraw(false);
     // Set before the read, the new filter and the sort key both act on every row read.
     ds->setFilter(expression);
-    ds->retrieve();
-    appendBlankRows(list, blankRows);
+    appendBlankRowsAfterRead(list, ds->retrieve(), blankRows);
     list->setRedraw(true);
 }
 
@@ -86,7 +92,9 @@ void sortByColumn(DataWindowControl *list, const QString &column, SortForm form,
 {
     dw::DataStore *ds = list->data();
     const WaitCursor wait(list);
-    ds->retrieve(arguments);
+    // A failed read keeps the list as it was, in its order.
+    if (ds->retrieve(arguments) < 0 && ds->rowCount() > 0)
+        return;
     ds->setSort(form == SortForm::Bare ? column : column + u" A"_s);
     ds->sort();
     appendBlankRows(list, blankRows);

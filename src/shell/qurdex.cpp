@@ -22,9 +22,19 @@ using namespace Qt::StringLiterals;
 qurdex::qurdex(QObject *parent)
     : QObject(parent)
 {
+    s_current = this;
 }
 
-qurdex::~qurdex() = default;
+qurdex::~qurdex()
+{
+    if (s_current == this)
+        s_current = nullptr;
+}
+
+qurdex *qurdex::current()
+{
+    return s_current;
+}
 
 void qurdex::create()
 {

@@ -15,6 +15,9 @@ public:
     explicit qurdex(QObject *parent = nullptr);
     ~qurdex() override;
 
+    // The application object of the run, or nullptr.
+    static qurdex *current();
+
     void create();
     // The start-up. False when the database could not be reached: the warning has been shown,
     // and the process is to end.
@@ -29,6 +32,7 @@ public:
     bool isClosed() const { return m_closed; }
 
 private:
+    static inline qurdex *s_current = nullptr;
     Sound *m_sound = nullptr;
     bool m_closed = false;
 };

@@ -6,10 +6,12 @@
 #include "runtime/ui/fonts.h"
 #include "runtime/ui/units.h"
 #include "shell/m_menu.h"
+#include "shell/qurdex.h"
 #include "shell/w_user_login.h"
 
 #include <QDir>
 #include <QFrame>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QToolBar>
@@ -38,22 +40,50 @@ w_main_window::w_main_window()
     fill_menu_bar(*m_tree, menuBar);
     layout->setMenuBar(menuBar);
 
-    toolBar = new QToolBar(this);
+    // The toolbar stands in a toolbar area of its own, from which the user can drag it off
+    // the frame to float, and back.
+    m_toolBarHost = new QMainWindow(this);
+    m_toolBarHost->setWindowFlags(Qt::Widget);   // a main window is a window of its own unless told
+    m_toolBarHost->setObjectName(u"toolbar_area"_s);
+    layout->addWidget(m_toolBarHost, 1);
+    toolBar = new QToolBar(m_toolBarHost);
     toolBar->setObjectName(u"toolbar"_s);
     toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolBar->setAllowedAreas(Qt::TopToolBarArea);
     fill_toolbar(*m_tree, toolBar);
-    layout->addWidget(toolBar);
+    m_toolBarHost->addToolBar(Qt::TopToolBarArea, toolBar);
+    connect(toolBar, &QToolBar::topLevelChanged, this, &w_main_window::toolBar_floated);
 
-    gb_1 = new QFrame(this);
+    auto *client = new QWidget(m_toolBarHost);
+    auto *clientLayout = new QVBoxLayout(client);
+    clientLayout->setContentsMargins(0, 0, 0, 0);
+    clientLayout->setSpacing(0);
+    gb_1 = new QFrame(client);
     gb_1->setObjectName(u"gb_1"_s);
     gb_1->setFrameShape(QFrame::HLine);
     gb_1->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(gb_1);
+    clientLayout->addWidget(gb_1);
 
-    mdi_1 = new QMdiArea(this);
+    mdi_1 = new QMdiArea(client);
     mdi_1->setObjectName(u"mdi_1"_s);
     mdi_1->setBackground(palette().color(QPalette::Dark));
-    layout->addWidget(mdi_1, 1);
+    // The client area never holds a sheet: it takes the height left under the toolbar and
+    // asks for none, so that the frame keeps its size.
+    mdi_1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    clientLayout->addWidget(mdi_1, 1);
+    m_toolBarHost->setCentralWidget(client);
+}
+
+void w_main_window::toolBar_floated(bool floating)
+{
+    // A floating toolbar carries the application's title for it and is 1980 units wide (held as
+    // its least width, which the toolbar keeps when it settles); it stays where the user drops
+    // it. Back on the frame it takes the frame's width again.
+    if (floating) {
+        if (qurdex *app = qurdex::current())
+            toolBar->setWindowTitle(app->toolbarframetitle);
+    }
+    toolBar->setMinimumWidth(floating ? Units::toPixelsX(1980) : 0);
 }
 
 w_main_window::~w_main_window()

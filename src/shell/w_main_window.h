@@ -4,6 +4,7 @@
 
 class MenuTree;
 class QFrame;
+class QMainWindow;
 class QMdiArea;
 class QMenuBar;
 class QToolBar;
@@ -26,5 +27,8 @@ public:
     QFrame *gb_1;
 
 private:
+    void toolBar_floated(bool floating);
+
     MenuTree *m_tree;
+    QMainWindow *m_toolBarHost;
 };

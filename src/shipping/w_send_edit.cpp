@@ -82,6 +82,7 @@ w_send_edit::w_send_edit()
     dw_2 = makeDataWindow(this, u"dw_2"_s, u"dw_send_detail"_s);
     dw_2->setBorderStyle(dw::Border::Lowered);
     dw_2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    dw_2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Units::place(dw_2, 87, 536, 2341, 800);
     dw_2->raise();
 

@@ -82,6 +82,7 @@ private slots:
     void previewZoom_data();
     void previewZoom();
     void contentScale();
+    void zoomAndScaleKeepTheCountedPage();
     void rulersAndPrinterButton();
     void popupOpensAndStaysOpen();
     void popupLayout();
@@ -455,6 +456,48 @@ void TestPrintPreview::contentScale()
         QCOMPARE(w->em_1->text(), u"999"_s);
         Ui::type(w->em_1, u"1234"_s);
         QCOMPARE(w->em_1->text(), u"123"_s);
+    });
+}
+
+void TestPrintPreview::zoomAndScaleKeepTheCountedPage()
+{
+    DataWindowControl caller;
+    QCOMPARE(caller.data()->create(printfixture::listSyntax()), 1);
+    printfixture::fillRows(*caller.data(), 200);
+    preview(caller, [&](w_dw_print_preview *w) {
+        dw::DataStore *copy = w->dw_print->data();
+        const auto zoomTo = [w](const QString &text) {
+            w->ddlb_pre->lineEdit()->setFocus();
+            w->ddlb_pre->lineEdit()->selectAll();
+            QTest::keyClick(w->ddlb_pre->lineEdit(), Qt::Key_Backspace);
+            Ui::typeKeys(w->ddlb_pre->lineEdit(), text);
+            QTest::keyClick(w->ddlb_pre->lineEdit(), Qt::Key_Return);
+            Ui::settle();
+        };
+        Ui::click(w->cb_next);
+        Ui::click(w->cb_next);
+        Ui::settle();
+        const QString counter = u"3/%1"_s.arg(w->dw_print->pageCount());
+        QCOMPARE(w->em_page->text(), counter);
+        const int row = copy->getRow();
+        for (const QString &zoom : { u"200%"_s, u"10%"_s, u"75%"_s, u"500%"_s }) {
+            zoomTo(zoom);
+            QCOMPARE(copyAttr(w, u"datawindow.print.preview.zoom"_s), zoom.chopped(1));
+            QCOMPARE(w->dw_print->shownPage(), 3);
+            QCOMPARE(w->em_page->text(), counter);
+            QCOMPARE(copy->getRow(), row);
+        }
+        // A content scale moves the page breaks, not the current row: the view shows the page
+        // that holds it, which is what the counter says.
+        zoomTo(u"75%"_s);
+        for (int i = 0; i < 3; ++i) {
+            Ui::click(w->cb_1);
+            Ui::settle();
+            QCOMPARE(copy->getRow(), row);
+            const int page = w->dw_print->document().pageOfRow(row);
+            QCOMPARE(w->dw_print->shownPage(), page);
+            QCOMPARE(w->em_page->text(), u"%1/%2"_s.arg(page).arg(w->dw_print->pageCount()));
+        }
     });
 }
 

@@ -64,6 +64,7 @@ private slots:
     void cleanup();
     void currentList();
     void openReadsOnce();
+    void lostConnectionKeepsTheList();
     void currentSearch_data();
     void currentSearch();
     void pastKeyword_data();
@@ -107,6 +108,39 @@ void TstRplLists::init()
 void TstRplLists::cleanup()
 {
     m_session.reset();
+}
+
+void TstRplLists::lostConnectionKeepsTheList()
+{
+    seedCurrent();
+    auto *list = openList<w_curr_rpllist>(u"m_业务处理.m_当前业务.m_未结单返修品"_s);
+    QVERIFY(list);
+    QCOMPARE(list->dw_1->data()->rowCount(), 24);
+    const QStringList shown = numbers(list->dw_1);
+
+    // Each re-read fails with its report; the list stays as it was.
+    QCOMPARE(sqlca.disconnect(), 0);
+    for (int i = 0; i < 2; ++i) {
+        Ui::scriptMessages();
+        comeBack(list);
+        QVERIFY(!Ui::boxes().isEmpty());
+        QCOMPARE(numbers(list->dw_1), shown);
+    }
+    // A list opened meanwhile shows its blank rows once.
+    list->close();
+    Ui::settle();
+    Ui::scriptMessages();
+    list = openList<w_curr_rpllist>(u"m_业务处理.m_当前业务.m_未结单返修品"_s);
+    QVERIFY(list);
+    comeBack(list);
+    QCOMPARE(numbers(list->dw_1), withBlanks({}));
+
+    // Back on line, the next activation reads the orders again.
+    QCOMPARE(sqlca.connect(), 0);
+    Ui::scriptMessages();
+    comeBack(list);
+    QVERIFY(Ui::boxes().isEmpty());
+    QCOMPARE(list->dw_1->data()->rowCount(), 24);
 }
 
 void TstRplLists::currentList()

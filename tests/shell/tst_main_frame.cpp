@@ -1,6 +1,7 @@
 #include "common/globals.h"
 #include "common/menu_item.h"
 #include "database_setup.h"
+#include "runtime/ui/units.h"
 #include "shell/m_menu.h"
 #include "shell/w_init_system.h"
 #include "shell/qurdex.h"
@@ -9,12 +10,14 @@
 #include "test_session.h"
 #include "ui_driver.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
 
 #include <memory>
 
@@ -85,6 +88,7 @@ private slots:
     void cleanup();
     void menuAndToolbar();
     void newOrderItems();
+    void toolbarFloatsWhenDraggedOff();
     void initialisationRights_data();
     void initialisationRights();
     void exitClosesPopupsAndWritesLastLogin();
@@ -116,6 +120,9 @@ void TstMainFrame::menuAndToolbar()
     QVERIFY(frame);
     QCOMPARE(frame->windowTitle(), u"Orlenqa--当前登录用户:kwartz"_s);
     QVERIFY(m_menu);
+    // 1705 x 512 units, as made: its menu bar and toolbar fit.
+    Ui::settle();
+    QCOMPARE(frame->size(), Units::toPixels(0, 0, 1705, 512).size());
 
     const QStringList paths {
         u"m_往来客户"_s, u"m_业务处理.m_当前业务.m_未结单返修品"_s,
@@ -149,6 +156,32 @@ void TstMainFrame::menuAndToolbar()
     newRepair->setEnabled(true);
     QVERIFY(frame->toolBar->actions().at(2)->isEnabled());
     Ui::grab(frame, u"frame"_s);
+}
+
+void TstMainFrame::toolbarFloatsWhenDraggedOff()
+{
+    w_main_window *frame = logIn(u"kwartz"_s, TestDatabase::kwartzPassword);
+    QVERIFY(frame);
+    QApplication::setActiveWindow(frame);
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    Ui::settle();
+    QVERIFY(!frame->toolBar->isFloating());
+    // The user takes the toolbar by its handle and drops it below the frame.
+    QWindow *window = frame->windowHandle();
+    const QPoint handle = frame->toolBar->mapTo(frame, QPoint(7, frame->toolBar->height() / 2));
+    QTest::mousePress(window, Qt::LeftButton, {}, handle);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(window, handle + QPoint(step * 5, step * 40));
+    const QPoint drop = handle + QPoint(50, frame->height() + 200);
+    QTest::mouseMove(window, drop);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, drop);
+    Ui::settle();
+    QVERIFY(frame->toolBar->isFloating());
+    QCOMPARE(frame->toolBar->windowTitle(), u"MDI Application Toolbar"_s);
+    QCOMPARE(frame->toolBar->width(), Units::toPixelsX(1980));
+    QVERIFY(frame->toolBar->frameGeometry().top() > frame->frameGeometry().bottom());
+    // Its buttons still work.
+    QVERIFY(frame->toolBar->actions().at(2)->isEnabled());
 }
 
 void TstMainFrame::newOrderItems()

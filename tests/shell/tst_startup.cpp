@@ -58,6 +58,8 @@ void TstStartup::connectsAndOffersLogin()
     QVERIFY(login->isVisible());
     QCOMPARE(login->windowTitle(), u"用户验证 V1.0"_s);
     QCOMPARE(login->st_1->text(), u"请输入Orlenqa口令"_s);
+    // The prompt's whole line, the tail of its "q" included, lies inside its box.
+    QVERIFY(login->st_1->fontMetrics().height() <= login->st_1->height());
     // The login window's open event closed the splash.
     QVERIFY(!WindowManager::instance().find<w_flash>());
     QVERIFY(Ui::boxes().isEmpty());

@@ -5,6 +5,7 @@
 #include "shipping/w_send_edit.h"
 #include "test_session.h"
 #include "ui_driver.h"
+#include "user_input.h"
 
 #include "runtime/sql/scoped_transaction.h"
 
@@ -12,7 +13,9 @@
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -35,14 +38,30 @@ MenuItem *newOrderItem()
     return m_menu->item(u"m_业务处理.m_新建发货单"_s);
 }
 
-// The picker answers the given repair number (or closes without an answer when empty).
+int rowOf(DataWindowControl *dw, const QString &column, const QString &value)
+{
+    dw::DataStore *ds = dw->data();
+    for (int row = 1; row <= ds->rowCount(); ++row) {
+        if (ds->getItemString(row, column) == value)
+            return row;
+    }
+    return 0;
+}
+
+// The user double-clicks the picker's row of the given repair number (or closes the picker
+// without a choice when empty).
 void pickerAnswers(const QString &rplId)
 {
-    WindowManager::instance().driveNextResponse([rplId](Window *w) {
-        if (rplId.isEmpty())
+    WindowManager::instance().driveNextResponse([rplId](Window *window) {
+        const QPointer<Window> w(window);
+        auto *picker = qobject_cast<w_wait_rpllist *>(window);
+        const int row = picker ? rowOf(picker->dw_1, u"rpl_id"_s, rplId) : 0;
+        if (row > 0)
+            User::doubleClickAt(picker->dw_1, row, u"rpl_name"_s);
+        else if (!rplId.isEmpty())
+            window->closeWithReturn(rplId);   // an order that changed state after the picker listed it
+        if (w && !w->isClosing())
             w->close();
-        else
-            w->closeWithReturn(rplId);
     });
 }
 
@@ -78,6 +97,7 @@ private slots:
     void fullOrderGetsNoBlankLines();
     void consigneeFillIn();
     void pickClearAndSave();
+    void pickWithTheMouse();
     void saveRefusals();
     void failedSaveRollsBack();
     void voidOrder_data();
@@ -243,6 +263,9 @@ void TstSendEdit::newOrderFromMenu()
         QVERIFY(lines->isProtected(i, lines->columnNumber(u"sdd_rmk"_s)));
     }
     QVERIFY(w->cb_1->isEnabled() && w->cb_4->isEnabled() && w->cb_7->isEnabled());
+    // The lines scroll up and down only; the reference column at the right edge stays cut off.
+    QVERIFY(w->dw_2->verticalScrollBar()->isVisible());
+    QVERIFY(!w->dw_2->horizontalScrollBar()->isVisible());
     Ui::grab(w, u"w_send_edit_new"_s);
     // The close box closes it too, and the item is enabled again.
     w->close();
@@ -364,6 +387,65 @@ void TstSendEdit::consigneeFillIn()
     QVERIFY(header->item(1, u"sd_name"_s).isNull());
     QCOMPARE(m_session->db().count(u"sendw"_s), 0);
     w->close();
+}
+
+void TstSendEdit::pickWithTheMouse()
+{
+    addRepair(u"26000001"_s, u"电视"_s);
+    addRepair(u"26000002"_s, u"音箱"_s);
+    w_send_edit *w = openNew();
+    QVERIFY(w);
+    dw::DataStore *lines = w->dw_2->data();
+
+    // A real double-click: the first press makes the cell's editor, the second reaches it, and
+    // the picker opened from it is answered by a double-click on one of its rows.
+    pickerAnswers(u"26000002"_s);
+    User::doubleClickAt(w->dw_2, 1, u"rpl_name"_s);
+    QCOMPARE(lines->getItemString(1, u"rpl_id"_s), u"26000002"_s);
+    QCOMPARE(lines->getItemString(1, u"rpl_name"_s), u"音箱"_s);
+    QVERIFY(WindowManager::instance().find<w_send_edit>() == w);
+
+    // Again on the next line, now that an editor stands on line 1.
+    pickerAnswers(u"26000001"_s);
+    User::doubleClickAt(w->dw_2, 2, u"rpl_name"_s);
+    QCOMPARE(lines->getItemString(2, u"rpl_id"_s), u"26000001"_s);
+
+    // The picker's cells take no typing: what is typed there never becomes the answer.
+    bool readOnly = false;
+    WindowManager::instance().driveNextResponse([&readOnly](Window *window) {
+        const QPointer<Window> w(window);
+        auto *picker = qobject_cast<w_wait_rpllist *>(window);
+        QVERIFY(picker);
+        const int row = rowOf(picker->dw_1, u"rpl_id"_s, u"26000001"_s);
+        User::clickAt(picker->dw_1, row, u"rpl_id"_s);
+        auto *edit = qobject_cast<QLineEdit *>(picker->dw_1->editor());
+        readOnly = !edit || edit->isReadOnly();
+        User::type(u"99999999"_s);
+        User::doubleClickAt(picker->dw_1, row, u"rpl_id"_s);
+        if (w && !w->isClosing())
+            w->close();
+    });
+    User::doubleClickAt(w->dw_2, 3, u"rpl_name"_s);
+    QVERIFY(readOnly);
+    QCOMPARE(lines->getItemString(3, u"rpl_id"_s), u"26000001"_s);
+
+    // The consignee from its drop-down, opened by a click on the arrow; a click on a supplier
+    // takes it and fills in the supplier's address.
+    User::clickAt(w->dw_1, 1, u"sd_name"_s);
+    QWidget *dropDown = w->dw_1->editor();
+    QVERIFY(qobject_cast<QComboBox *>(dropDown));
+    User::click(User::arrowOf(dropDown));
+    QVERIFY(QApplication::activePopupWidget());
+    QVERIFY(w->dw_1->editor() == dropDown);
+    User::click(User::popupEntry(1));   // sorted by name: 乙供货商, 甲供货商
+    dw::DataStore *header = w->dw_1->data();
+    QCOMPARE(header->getItemString(1, u"sd_name"_s), u"甲供货商"_s);
+    QCOMPARE(header->getItemString(1, u"sd_addr"_s), u"甲地址"_s);
+
+    User::clickAt(w->cb_1);
+    QVERIFY2(Ui::boxes().isEmpty(), qPrintable(Ui::lastBoxText()));
+    QCOMPARE(line(u"00001"_s, 1), u"26000002"_s);
+    QCOMPARE(line(u"00001"_s, 2), u"26000001"_s);
 }
 
 void TstSendEdit::pickClearAndSave()

@@ -9,6 +9,7 @@
 #include "list_checks.h"
 #include "test_session.h"
 #include "ui_driver.h"
+#include "user_input.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -230,11 +231,6 @@ void TstSendLists::shippedList()
     QCOMPARE(list->dw_1->data()->rowCount(), 24);
     Ui::grab(list, u"past_sendlist"_s);
 
-    // The filter box takes at most 30 bytes.
-    Ui::type(list->sle_2, QString(40, u'x'));
-    QCOMPARE(list->sle_2->text().size(), 30);
-    list->sle_2->clear();
-    list->sle_2->setModified(false);
 
     // Printing without a sort: the rows as listed, without the blank rows.
     const QStringList listed = numbers(list->dw_1).mid(0, 4);
@@ -291,6 +287,17 @@ void TstSendLists::shippedList()
     printed = print(list->cb_1);
     QVERIFY(printed.ran);
     QCOMPARE(printed.rows, QStringList {});
+
+    confirm(list->sle_2, u"公司"_s);
+    QCOMPARE(readSorted(list->dw_1), (QStringList { u"00002"_s, u"00009"_s }));
+    // The filter box takes at most 30 bytes, and Enter applies what it kept.
+    User::clickAt(list->sle_2);
+    User::key(Qt::Key_A, Qt::ControlModifier);
+    User::type(QString(40, u'x'));
+    QCOMPARE(list->sle_2->text(), QString(30, u'x'));
+    User::key(Qt::Key_Return);
+    expectBox(u"没有找到相关纪记录"_s);
+    QCOMPARE(numbers(list->dw_1), withBlanks({}));
 
     Ui::click(list->cb_2);
     Ui::settle();

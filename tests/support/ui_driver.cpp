@@ -1,6 +1,7 @@
 #include "ui_driver.h"
 
 #include "runtime/ui/datawindow_control.h"
+#include "user_input.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -92,9 +93,9 @@ void doubleClickObject(DataWindowControl *dw, int row, const QString &object)
 {
     const QRect r = dw->objectRect(row, object);
     QVERIFY2(!r.isEmpty(), qPrintable(object));
-    QTest::mouseClick(dw->viewport(), Qt::LeftButton, {}, r.center());
-    QTest::mouseDClick(dw->viewport(), Qt::LeftButton, {}, r.center());
-    settle();
+    // At the screen point, as a user's double-click arrives: the second press reaches the
+    // editor that the first one made.
+    User::doubleClickAt(dw, row, object);
 }
 
 void typeInto(DataWindowControl *dw, const QString &column, const QString &text)

@@ -41,7 +41,13 @@ QPushButton *commandButton(QWidget *parent, const QString &name, const QString &
 QLabel *staticText(QWidget *parent, const QString &name, const QString &text, int x, int y,
                    int width, int height)
 {
-    return placed(new QLabel(text, parent), name, x, y, width, height);
+    QLabel *label = placed(new QLabel(text, parent), name, x, y, width, height);
+    // The substitute CJK faces have a taller line than the boxes were made for: a box lower
+    // than the line grows evenly above and below, so that descenders are not cut off.
+    const int extra = label->fontMetrics().height() - label->height();
+    if (extra > 0)
+        label->setGeometry(label->geometry().adjusted(0, -extra / 2, 0, extra - extra / 2));
+    return label;
 }
 
 QGroupBox *groupBox(QWidget *parent, const QString &name, const QString &text, int x, int y,

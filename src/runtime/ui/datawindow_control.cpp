@@ -1,21 +1,21 @@
 #include "runtime/ui/datawindow_control.h"
 
 #include "runtime/dw/attributes.h"
+#include "runtime/ui/cell_editor.h"
 #include "runtime/ui/dw_grid.h"
 #include "runtime/ui/dw_layout.h"
 #include "runtime/ui/dw_painter.h"
 #include "runtime/ui/fonts.h"
-#include "runtime/ui/input_limit.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/units.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -26,7 +26,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString errorTitle = u"DataWindow Error"_s;
-constexpr int ChildRowRole = Qt::UserRole + 1;
 
 bool isTrue(const QString &text)
 {
@@ -41,17 +40,15 @@ bool visibleOn(const dw::DataStore &store, const dw::ObjectDef &object, int row)
     return isTrue(store.attributeText(object.visible, row));
 }
 
-// The text an editor starts with: the value in a form the column's type reads back.
-QString editText(const QVariant &value)
+// Whether `widget` is `ancestor` or lies within it, across window borders: the open list of a
+// drop-down is a window of its own, a child of the editor.
+bool holds(const QWidget *ancestor, const QWidget *widget)
 {
-    if (!value.isValid() || value.isNull())
-        return {};
-    switch (value.typeId()) {
-    case QMetaType::QDate: return value.toDate().toString(u"yyyy-MM-dd"_s);
-    case QMetaType::QDateTime: return value.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
-    case QMetaType::Double: return QString::number(value.toDouble(), 'g', 15);
-    default: return value.toString();
+    for (const QWidget *w = widget; w && ancestor; w = w->parentWidget()) {
+        if (w == ancestor)
+            return true;
     }
+    return false;
 }
 
 QString typeWord(dw::ColumnType type)
@@ -87,7 +84,7 @@ DataWindowControl::DataWindowControl(QWidget *parent)
             return;
         // The column's edit style may be another now: an editor without a pending entry is
         // made anew.
-        if (m_editor && (!m_editable || editorData() == m_editOriginal))
+        if (m_editor && !m_editor->hasPendingEntry())
             removeEditor();
         syncEditor();
     });
@@ -107,9 +104,7 @@ DataWindowControl::~DataWindowControl()
     m_store->setDbErrorHandler({});
     disconnect(m_store, nullptr, this, nullptr);
     if (m_editor)
-        m_editor->removeEventFilter(this);
-    if (m_lineEdit)
-        m_lineEdit->removeEventFilter(this);
+        m_editor->dismiss();
 }
 
 int DataWindowControl::setDataObject(const QString &name)
@@ -164,7 +159,7 @@ int DataWindowControl::setColumn(const QString &column)
 
 QWidget *DataWindowControl::editor() const
 {
-    return m_editor && m_editor->isVisible() ? m_editor.data() : nullptr;
+    return m_editor && m_editor->widget() && m_editor->widget()->isVisible() ? m_editor->widget() : nullptr;
 }
 
 // ---- geometry ----
@@ -362,7 +357,7 @@ void DataWindowControl::paintEvent(QPaintEvent *)
 
     const bool editing = editor() != nullptr;
     // The editor covers the cell it stands over; a cell's border stays drawn around it.
-    int editIndex = editing ? columnObjectIndex(m_editColumn) : -1;
+    int editIndex = editing ? columnObjectIndex(m_editor->column()) : -1;
     if (editIndex >= 0 && def.objects.at(editIndex).border != dw::Border::None)
         editIndex = -1;
 
@@ -378,7 +373,7 @@ void DataWindowControl::paintEvent(QPaintEvent *)
                 break;
             dwui::PaintOptions options;
             options.selected = m_store->isSelected(row);
-            if (editing && row == m_editRow)
+            if (editing && row == m_editor->row())
                 options.skipObject = editIndex;
             dwui::paintBand(painter, *m_store, layout, { dwui::Band::Detail }, row, QPointF(left, y), options);
             if (grid)
@@ -492,8 +487,7 @@ int DataWindowControl::firstStop(int row, bool forward) const
 
 bool DataWindowControl::hasFocusWithin() const
 {
-    const QWidget *focus = QApplication::focusWidget();
-    return focus && (focus == this || isAncestorOf(focus));
+    return holds(this, QApplication::focusWidget());
 }
 
 bool DataWindowControl::tabMove(bool forward)
@@ -519,20 +513,16 @@ bool DataWindowControl::tabMove(bool forward)
 bool DataWindowControl::leaveControl(bool forward)
 {
     // The focus chain runs through the control, not through its editor.
-    m_loading = true;
-    setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    m_loading = false;
+    takeFocusFromEditor(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     QAbstractScrollArea::focusNextPrevChild(forward);
     return true;
 }
 
 bool DataWindowControl::focusNextPrevChild(bool next)
 {
-    if (m_hiding) {
+    if (m_hidingEditor) {
         // The editor is being hidden with the focus in it: the control keeps the focus.
-        m_loading = true;
-        setFocus(Qt::OtherFocusReason);
-        m_loading = false;
+        takeFocusFromEditor(Qt::OtherFocusReason);
         return true;
     }
     return QAbstractScrollArea::focusNextPrevChild(next);
@@ -547,8 +537,8 @@ bool DataWindowControl::moveToRow(int row)
     if (acceptEntry() == Entry::Rejected)
         return false;
     m_store->setRow(row);
-    if (m_editor && hasFocusWithin())
-        m_editor->setFocus(Qt::OtherFocusReason);
+    if (editor() && hasFocusWithin())
+        editor()->setFocus(Qt::OtherFocusReason);
     return true;
 }
 
@@ -565,10 +555,9 @@ bool DataWindowControl::moveToCell(int row, int column)
         else
             syncEditor();
     }
-    if (m_editor) {
-        m_editor->setFocus(Qt::TabFocusReason);
-        if (m_lineEdit)
-            m_lineEdit->selectAll();
+    if (QWidget *widget = editor()) {
+        widget->setFocus(Qt::TabFocusReason);
+        m_editor->selectAll();
     } else if (!hasFocus()) {
         setFocus(Qt::OtherFocusReason);
     }
@@ -581,8 +570,8 @@ bool DataWindowControl::moveToCell(int row, int column)
 void DataWindowControl::syncEditor()
 {
     const int row = m_store->getRow();
-    const bool sameCell = m_editor && m_editRow == row && m_editColumn == m_column;
-    const bool pending = sameCell && m_editable && editorData() != m_editOriginal;
+    const bool sameCell = m_editor && m_editor->row() == row && m_editor->column() == m_column;
+    const bool pending = sameCell && m_editor->hasPendingEntry();
     const dw::ColumnDef *column = m_column > 0 && m_column <= m_store->columnCount()
         ? &m_store->definition().table.columns.at(m_column - 1) : nullptr;
     const bool wanted = isEnabled() && column && canFocus(row, m_column)
@@ -593,20 +582,17 @@ void DataWindowControl::syncEditor()
         viewport()->update();
         return;
     }
-    if (sameCell && m_editable == canEdit(row, m_column)) {
+    if (sameCell && m_editor->isEditable() == canEdit(row, m_column)) {
         if (!pending)
-            loadEditor();
+            m_editor->load();
         placeEditor();
         return;
     }
     removeEditor();
-    m_editRow = row;
-    m_editColumn = m_column;
-    createEditor(*column);
-    loadEditor();
+    createEditor();
     placeEditor();
-    if (hasFocusWithin())
-        m_editor->setFocus(Qt::OtherFocusReason);
+    if (hasFocusWithin() && editor())
+        editor()->setFocus(Qt::OtherFocusReason);
     viewport()->update();
 }
 
@@ -614,133 +600,39 @@ void DataWindowControl::removeEditor()
 {
     if (!m_editor)
         return;
-    QWidget *old = m_editor;
-    const QWidget *focus = QApplication::focusWidget();
-    if (focus && (focus == old || old->isAncestorOf(focus))) {
-        // Take the focus over first, or hiding the editor would pass it on to the next control.
-        m_loading = true;
-        setFocus(Qt::OtherFocusReason);
-        m_loading = false;
-    }
-    old->removeEventFilter(this);
-    if (m_lineEdit)
-        m_lineEdit->removeEventFilter(this);
-    m_hiding = true;
-    old->hide();
-    m_hiding = false;
-    old->deleteLater();
+    CellEditor *old = m_editor;
     m_editor = nullptr;
-    m_lineEdit = nullptr;
-    m_combo = nullptr;
-    m_editRow = 0;
-    m_editColumn = 0;
-    m_editOriginal.clear();
-    m_editable = false;
+    if (holds(old->widget(), QApplication::focusWidget())) {
+        // Take the focus over first, or hiding the editor would pass it on to the next control.
+        takeFocusFromEditor(Qt::OtherFocusReason);
+    }
+    const QScopedValueRollback<bool> hiding(m_hidingEditor, true);
+    old->dismiss();
 }
 
-void DataWindowControl::createEditor(const dw::ColumnDef &column)
+void DataWindowControl::createEditor()
 {
-    const int row = m_editRow;
-    m_editable = canEdit(row, m_editColumn);
-    const dw::ObjectDef *object = columnObject(m_editColumn);
-    const dwui::Layout layout = this->layout();
-
-    if (m_editable && (column.edit.kind == dw::EditKind::DropDownList
-                       || column.edit.kind == dw::EditKind::DropDownDataWindow)) {
-        auto *combo = new QComboBox(viewport());
-        if (column.edit.kind == dw::EditKind::DropDownList) {
-            for (const dw::CodeEntry &entry : column.edit.codeTable)
-                combo->addItem(entry.display, entry.data);
-        } else {
-            // The child's rows: its display column shown, its data column stored.
-            combo->setEditable(true);
-            combo->setCompleter(nullptr);
-            combo->setInsertPolicy(QComboBox::NoInsert);
-            if (dw::DataStore *child = m_store->getChild(column.name)) {
-                for (int r = 1; r <= child->rowCount(); ++r) {
-                    combo->addItem(child->getItemString(r, column.edit.dddwDisplay),
-                                   child->getItemString(r, column.edit.dddwData));
-                    combo->setItemData(combo->count() - 1, r, ChildRowRole);
-                }
-            }
-            m_lineEdit = combo->lineEdit();
-            m_lineEdit->setFrame(false);
-            setGbkInputLimit(m_lineEdit, column.edit.limit);
-            m_lineEdit->installEventFilter(this);
-        }
-        combo->setFrame(false);
-        combo->setMaxVisibleItems(12);
-        connect(combo, &QComboBox::activated, this, &DataWindowControl::onChoice);
-        m_combo = combo;
-        m_editor = combo;
-    } else {
-        auto *edit = new QLineEdit(viewport());
-        edit->setFrame(false);
-        edit->setReadOnly(!m_editable);
-        if (column.edit.password)
-            edit->setEchoMode(QLineEdit::Password);
-        setGbkInputLimit(edit, column.edit.limit);
-        m_lineEdit = edit;
-        m_editor = edit;
-    }
-
-    if (object) {
-        m_editor->setFont(dwui::objectFont(object->font, layout));
-        QPalette pal = m_editor->palette();
-        qint64 background = m_store->attributeValue(object->name, u"background.color"_s, row).toLongLong();
-        if (background == dw::Colour::Transparent)
-            background = m_store->definition().color;
-        pal.setColor(QPalette::Base, Colors::fromNumber(background));
-        pal.setColor(QPalette::Button, Colors::fromNumber(background));
-        const QColor text = Colors::fromNumber(m_store->attributeValue(object->name, u"color"_s, row).toLongLong());
-        pal.setColor(QPalette::Text, text);
-        pal.setColor(QPalette::ButtonText, text);
-        m_editor->setPalette(pal);
-        if (m_lineEdit && object->alignment == dw::Alignment::Right)
-            m_lineEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        else if (m_lineEdit && object->alignment == dw::Alignment::Center)
-            m_lineEdit->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    }
-    m_editor->setAutoFillBackground(true);
-    m_editor->setObjectName(u"dw_edit"_s);
-    m_editor->installEventFilter(this);
-}
-
-void DataWindowControl::loadEditor()
-{
-    if (!m_editor)
-        return;
-    m_loading = true;
-    const QVariant value = m_store->item(m_editRow, m_editColumn);
-    if (m_combo) {
-        const int index = value.isNull() ? -1 : m_combo->findData(value.toString());
-        m_combo->setCurrentIndex(index);
-        if (index < 0 && m_combo->isEditable())
-            m_combo->setEditText(value.toString());
-    } else if (m_lineEdit) {
-        const dw::ObjectDef *object = columnObject(m_editColumn);
-        if (m_editable || !object)
-            m_lineEdit->setText(editText(value));
-        else
-            m_lineEdit->setText(dwui::displayText(*m_store, m_editRow, *object));
-        m_lineEdit->selectAll();
-    }
-    // Taken after loading, so that what the editor made of the value counts as unchanged.
-    m_editOriginal = editorData();
-    m_loading = false;
+    const int row = m_store->getRow();
+    auto *editor = new CellEditor(m_store, row, m_column, canEdit(row, m_column), columnObject(m_column),
+                                  layout(), viewport());
+    editor->keyPressed = [this](QKeyEvent *key) { return editorKeyPressed(key); };
+    editor->doubleClicked = [this](QPoint pos) { reportDoubleClick(pos); };
+    editor->focusLost = [this] { editorFocusLost(); };
+    editor->chosen = [this] { acceptEntry(); };
+    editor->load();
+    m_editor = editor;
 }
 
 void DataWindowControl::placeEditor()
 {
     if (!m_editor || !m_redraw)
         return;
-    const dw::ObjectDef *object = columnObject(m_editColumn);
-    QRect r = object ? rectOf(m_editRow, *object) : QRect();
+    const dw::ObjectDef *object = columnObject(m_editor->column());
+    QRect r = object ? rectOf(m_editor->row(), *object) : QRect();
     // Only a cell wholly inside the rows' area carries its editor.
     if (!object || r.isEmpty() || r.top() < int(bodyTop()) || r.bottom() > int(bodyBottom())) {
-        m_hiding = true;
+        const QScopedValueRollback<bool> hiding(m_hidingEditor, true);
         m_editor->hide();
-        m_hiding = false;
         return;
     }
     if (object->border == dw::Border::Lowered || object->border == dw::Border::Raised)
@@ -749,57 +641,61 @@ void DataWindowControl::placeEditor()
         r.adjust(1, 1, -1, -1);
     else if (m_store->definition().style == dw::Style::Grid)
         r.adjust(0, 0, 0, -1);
-    m_editor->setFont(dwui::objectFont(object->font, layout()));
-    if (m_combo) {
-        // A drop-down's text field sits inside the drop-down's own margins: a field lower than
-        // the font's line (CJK faces are tall) gets a drop-down that stands out of it evenly
-        // above and below rather than one that cuts the text.
-        const int needed = m_editor->fontMetrics().height() + 4;
-        if (r.height() < needed) {
-            r.adjust(0, -(needed - r.height()) / 2, 0, (needed - r.height() + 1) / 2);
-            r.moveTop(qMax(r.top(), int(std::ceil(bodyTop()))));
-        }
-    }
-    m_editor->setGeometry(r);
-    if (!m_editor->isVisible()) {
-        m_editor->show();
+    m_editor->place(r, *object, layout(), int(std::ceil(bodyTop())));
+    QWidget *widget = m_editor->widget();
+    if (widget && !widget->isVisible()) {
+        widget->show();
         if (hasFocus())
-            m_editor->setFocus(Qt::OtherFocusReason);
+            widget->setFocus(Qt::OtherFocusReason);
     }
 }
 
-QString DataWindowControl::editorData() const
+void DataWindowControl::takeFocusFromEditor(Qt::FocusReason reason)
 {
-    if (m_combo) {
-        const int index = m_combo->currentIndex();
-        if (!m_combo->isEditable())
-            return index >= 0 ? m_combo->itemData(index).toString() : QString();
-        const QString text = m_combo->currentText();
-        if (index >= 0 && m_combo->itemText(index) == text)
-            return m_combo->itemData(index).toString();
-        const int match = m_combo->findText(text, Qt::MatchExactly);
-        return match >= 0 ? m_combo->itemData(match).toString() : text;
+    const QScopedValueRollback<bool> taking(m_takingFocus, true);
+    setFocus(reason);
+}
+
+bool DataWindowControl::editorKeyPressed(QKeyEvent *key)
+{
+    const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+        tabMove(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+        return true;
     }
-    return m_lineEdit ? m_lineEdit->text() : QString();
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        acceptEntry();
+        return true;
+    }
+    // Up and down move between rows, except in a drop-down, where they choose.
+    const bool dropDown = m_editor && m_editor->isDropDown();
+    if (!dropDown && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down
+                      || key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown)) {
+        keyPressEvent(key);
+        return true;
+    }
+    return false;
+}
+
+void DataWindowControl::editorFocusLost()
+{
+    // A drop-down's open list holds the focus within the control.
+    if (m_takingFocus || hasFocusWithin())
+        return;
+    syncEditor();
+    viewport()->update();
 }
 
 DataWindowControl::Entry DataWindowControl::acceptEntry()
 {
-    if (m_accepting || !m_editor || !m_editable)
+    if (m_accepting || !m_editor || !m_editor->isEditable())
         return Entry::Accepted;
-    if (m_editRow < 1 || m_editRow > m_store->rowCount())
+    if (m_editor->row() < 1 || m_editor->row() > m_store->rowCount())
         return Entry::Accepted;
-    const QString data = editorData();
-    if (data == m_editOriginal)
+    if (!m_editor->hasPendingEntry())
         return Entry::Accepted;
-    if (m_combo && m_combo->isEditable()) {
-        // A drop-down DataWindow makes the child row of the chosen value current.
-        const int match = m_combo->findData(data);
-        if (match >= 0)
-            if (dw::DataStore *child = m_store->getChild(m_store->definition().table.columns.at(m_editColumn - 1).name))
-                child->setRow(m_combo->itemData(match, ChildRowRole).toInt());
-    }
-    return applyEntry(m_editRow, m_editColumn, data);
+    m_editor->selectChildRow();
+    return applyEntry(m_editor->row(), m_editor->column(), m_editor->data());
 }
 
 DataWindowControl::Entry DataWindowControl::applyEntry(int row, int column, const QString &data)
@@ -807,33 +703,37 @@ DataWindowControl::Entry DataWindowControl::applyEntry(int row, int column, cons
     const dw::ColumnDef def = m_store->definition().table.columns.at(column - 1);
     QVariant value;
     const bool converts = (data.isEmpty() && def.edit.nilIsNull) || dw::coerceValue(data, def.type, &value);
-    m_accepting = true;
-    auto keepFocus = [this, row, column] {
-        m_accepting = false;
-        if (m_editor && m_editRow == row && m_editColumn == column) {
-            if (hasFocusWithin())
-                m_editor->setFocus(Qt::OtherFocusReason);
-            if (m_lineEdit)
-                m_lineEdit->selectAll();
+    const auto inCell = [this, row, column] {
+        return m_editor && m_editor->row() == row && m_editor->column() == column;
+    };
+    bool rejected = false;
+    {
+        const QScopedValueRollback<bool> accepting(m_accepting, true);
+        if (!converts) {
+            const int answer = itemError ? itemError(row, def.name, data) : 0;
+            if (answer != 1)
+                messageBox(errorTitle, u"输入的值“%1”不是有效的%2。"_s.arg(data, typeWord(def.type)),
+                           MessageIcon::Exclamation);
+            rejected = true;
+        } else {
+            const int answer = itemChanged ? itemChanged(row, def.name, data) : 0;
+            rejected = answer == 1;
+            if (!rejected && answer != 2 && row <= m_store->rowCount())
+                m_store->setItem(row, column, value);
+        }
+    }
+    if (rejected) {
+        // The focus stays in the cell.
+        if (inCell()) {
+            if (hasFocusWithin() && editor())
+                editor()->setFocus(Qt::OtherFocusReason);
+            m_editor->selectAll();
         }
         return Entry::Rejected;
-    };
-    if (!converts) {
-        const int answer = itemError ? itemError(row, def.name, data) : 0;
-        if (answer != 1)
-            messageBox(errorTitle, u"输入的值“%1”不是有效的%2。"_s.arg(data, typeWord(def.type)),
-                       MessageIcon::Exclamation);
-        return keepFocus();
     }
-    const int answer = itemChanged ? itemChanged(row, def.name, data) : 0;
-    if (answer == 1)
-        return keepFocus();
-    if (answer != 2 && row <= m_store->rowCount())
-        m_store->setItem(row, column, value);
-    m_accepting = false;
     // Accepted, or refused with the previous value put back: the editor shows the row's value.
-    if (m_editor && m_editRow == row && m_editColumn == column)
-        loadEditor();
+    if (inCell())
+        m_editor->load();
     syncEditor();
     viewport()->update();
     return Entry::Accepted;
@@ -846,11 +746,14 @@ void DataWindowControl::toggleCheckBox(int row, int column)
     applyEntry(row, column, on ? def.edit.offValue : def.edit.onValue);
 }
 
-void DataWindowControl::onChoice()
+void DataWindowControl::reportDoubleClick(QPoint viewportPos)
 {
-    if (m_loading || !m_combo)
-        return;
-    acceptEntry();
+    int row = 0;
+    const DwObject object = objectAt(viewportPos, &row);
+    const QPoint units = layoutUnits(viewportPos);
+    QMetaObject::invokeMethod(this, [this, units, row, object] {
+        emit doubleClicked(units.x(), units.y(), row, object);
+    }, Qt::QueuedConnection);
 }
 
 // ---- the store's signals ----
@@ -947,53 +850,6 @@ bool DataWindowControl::event(QEvent *event)
     return QAbstractScrollArea::event(event);
 }
 
-bool DataWindowControl::eventFilter(QObject *watched, QEvent *event)
-{
-    const bool ours = m_editor && (watched == m_editor || watched == m_lineEdit);
-    if (!ours)
-        return QAbstractScrollArea::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::KeyPress: {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-        if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
-            tabMove(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
-            return true;
-        }
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            acceptEntry();
-            return true;
-        }
-        // Up and down move between rows, except in a drop-down, where they choose.
-        const bool dropDown = m_combo != nullptr;
-        if (!dropDown && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down
-                          || key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown)) {
-            keyPressEvent(key);
-            return true;
-        }
-        break;
-    }
-    case QEvent::MouseButtonDblClick: {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        const QPoint pos = static_cast<QWidget *>(watched)->mapTo(viewport(), mouse->position().toPoint());
-        int row = 0;
-        const DwObject object = objectAt(pos, &row);
-        const QPoint units = layoutUnits(pos);
-        emit doubleClicked(units.x(), units.y(), row, object);
-        break;
-    }
-    case QEvent::FocusOut:
-        if (!m_loading && !hasFocusWithin()) {
-            syncEditor();
-            viewport()->update();
-        }
-        break;
-    default:
-        break;
-    }
-    return QAbstractScrollArea::eventFilter(watched, event);
-}
-
 void DataWindowControl::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton) {
@@ -1024,8 +880,8 @@ void DataWindowControl::mousePressEvent(QMouseEvent *event)
         const dw::ColumnDef &def = m_store->definition().table.columns.at(column - 1);
         if (def.edit.kind == dw::EditKind::CheckBox && canEdit(row, column))
             toggleCheckBox(row, column);
-        else if (m_lineEdit && editor() && !m_combo)
-            m_lineEdit->setCursorPosition(m_lineEdit->cursorPositionAt(m_lineEdit->mapFrom(viewport(), pos)));
+        else if (QLineEdit *edit = editor() && !m_editor->isDropDown() ? m_editor->lineEdit() : nullptr)
+            edit->setCursorPosition(edit->cursorPositionAt(edit->mapFrom(viewport(), pos)));
     } else {
         moveToRow(row);
     }
@@ -1057,11 +913,7 @@ void DataWindowControl::mouseDoubleClickEvent(QMouseEvent *event)
         QAbstractScrollArea::mouseDoubleClickEvent(event);
         return;
     }
-    const QPoint pos = event->position().toPoint();
-    int row = 0;
-    const DwObject object = objectAt(pos, &row);
-    const QPoint units = layoutUnits(pos);
-    emit doubleClicked(units.x(), units.y(), row, object);
+    reportDoubleClick(event->position().toPoint());
 }
 
 void DataWindowControl::keyPressEvent(QKeyEvent *event)
@@ -1102,7 +954,7 @@ void DataWindowControl::keyPressEvent(QKeyEvent *event)
 void DataWindowControl::focusInEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusInEvent(event);
-    if (m_loading)
+    if (m_takingFocus)
         return;
     const int row = m_store->getRow();
     if (row > 0 && (m_column == 0 || !canFocus(row, m_column))) {
@@ -1111,15 +963,15 @@ void DataWindowControl::focusInEvent(QFocusEvent *event)
             m_column = first;
     }
     syncEditor();
-    if (m_editor && m_editor->isVisible())
-        m_editor->setFocus(event->reason());
+    if (QWidget *widget = editor())
+        widget->setFocus(event->reason());
     viewport()->update();
 }
 
 void DataWindowControl::focusOutEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusOutEvent(event);
-    if (!m_loading && !hasFocusWithin())
+    if (!m_takingFocus && !hasFocusWithin())
         syncEditor();
     viewport()->update();
 }

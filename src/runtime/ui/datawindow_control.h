@@ -9,8 +9,7 @@
 
 #include <functional>
 
-class QComboBox;
-class QLineEdit;
+class CellEditor;
 
 namespace dwui {
 class Layout;
@@ -38,13 +37,14 @@ Q_DECLARE_METATYPE(DwObject)
 // while the control has the focus the current cell carries the editor or a focus frame.
 // DataWindow.Zoom scales the content.
 //
-// Editing: the current cell of the current row carries an editor that suits the column's edit
-// style: a line edit (input limit in GBK bytes, masked for a password, read only when display
-// only), a drop-down list of the code table's display values (storing the data value), a
-// drop-down of the child DataWindow's display column (storing its data column and making the
-// chosen child row current), or, for a check box, a click or the space bar toggling between
-// the on and off values. An emptied entry is stored as NULL where the column's nilisnull says
-// so. A column takes the focus only when it has a tab order and is not protected on the row
+// Editing: the current cell of the current row carries an editor (CellEditor) that suits the
+// column's edit style: a line edit (input limit in GBK bytes, masked for a password, read only
+// when display only), a drop-down list of the code table's display values (storing the data
+// value), a drop-down of the child DataWindow's display column (storing its data column and
+// making the chosen child row current), or, for a check box, a click or the space bar toggling
+// between the on and off values. A drop-down's list opens by a click on its arrow, F4 or
+// Alt+Down; a click or Enter on a choice takes it. An emptied entry is stored as NULL where
+// the column's nilisnull says so. A column takes the focus only when it has a tab order and is not protected on the row
 // (the protect attribute is evaluated per row); Tab and Shift+Tab move by tab order, across
 // the row and on to the next or previous row, and out of the control after the last stop.
 //
@@ -66,7 +66,10 @@ Q_DECLARE_METATYPE(DwObject)
 //                                   the row under the pointer (0 in the header, below the rows
 //                                   or on no row) and the object under it. A mouse click makes
 //                                   the row under the pointer current, so the second click of
-//                                   a double-click finds it current.
+//                                   a double-click finds it current. doubleClicked comes once
+//                                   the mouse event has been delivered (on the cell or on the
+//                                   editor the first click made), so a handler may open a
+//                                   response window or close the window.
 //   rowFocusChanged(row)            the current row changed (by the user or a script)
 //   scrollVertical(position)        the rows scrolled; position in pixels from the top
 class DataWindowControl : public QAbstractScrollArea
@@ -117,7 +120,6 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -161,14 +163,18 @@ private:
     // The editor over the current cell.
     void syncEditor();
     void removeEditor();
-    void createEditor(const dw::ColumnDef &column);
-    void loadEditor();
+    void createEditor();
     void placeEditor();
-    QString editorData() const;
+    bool editorKeyPressed(QKeyEvent *key);
+    void editorFocusLost();
+    // Takes the focus from the editor without the control's focus handling running.
+    void takeFocusFromEditor(Qt::FocusReason reason);
     Entry acceptEntry();
     Entry applyEntry(int row, int column, const QString &data);
     void toggleCheckBox(int row, int column);
-    void onChoice();
+    // doubleClicked is reported after the mouse event has returned: a handler that opens a
+    // response window then never runs inside the delivery to a widget it may remove.
+    void reportDoubleClick(QPoint viewportPos);
 
     int gridBoundaryAt(QPoint viewportPos) const;
     void resizeGridColumn(int boundary, int newWidthPixels);
@@ -180,16 +186,11 @@ private:
     int m_column = 0;
     bool m_redraw = true;
 
-    QPointer<QWidget> m_editor;
-    QLineEdit *m_lineEdit = nullptr;   // the editor's text field (also the editable combo's)
-    QComboBox *m_combo = nullptr;      // drop-down list and drop-down DataWindow
-    int m_editRow = 0;
-    int m_editColumn = 0;
-    QString m_editOriginal;            // the data the editor was loaded with
-    bool m_editable = false;
-    bool m_accepting = false;
-    bool m_loading = false;
-    bool m_hiding = false;
+    QPointer<CellEditor> m_editor;
+    // Set for the span of one call each (QScopedValueRollback):
+    bool m_accepting = false;          // an entry is being applied to the row
+    bool m_takingFocus = false;        // the control takes the focus over from its editor
+    bool m_hidingEditor = false;       // the editor is being hidden with the focus in it
 
     int m_dragBoundary = -1;           // grid column being widened
     int m_dragStartX = 0;

@@ -5,11 +5,14 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <qdrawutil.h>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -124,10 +127,25 @@ void drawText(QPainter &p, const QRectF &r, const QString &text, const dw::Objec
 {
     p.setFont(fontOf(o.font, layout));
     p.setPen(colour);
-    const QRectF inner = r.adjusted(2, 0, -2, 0);
+    const QFontMetricsF metrics(p.font(), p.device());
     // A text object whose box holds more than one line wraps its text within the box; a
     // one-line box and every column keep to one line.
-    const bool wraps = o.kind == dw::ObjectKind::Text && inner.height() >= 2 * p.fontMetrics().height();
+    const bool wraps = o.kind == dw::ObjectKind::Text && r.height() >= 2 * metrics.height();
+    QRectF inner = r;
+    if (wraps) {
+        inner.adjust(2, 0, -2, 0);
+    } else {
+        // A little air at both ends where the text leaves room for it: a text as wide as its
+        // box (four characters in a box four characters wide, a date in a date column) is
+        // drawn whole. The substitute CJK faces have a taller line than the boxes were made
+        // for: the line may stand out of the box above and below rather than lose its
+        // descenders.
+        const double pad = std::clamp((r.width() - metrics.horizontalAdvance(text)) / 2, 0.0, 2.0);
+        inner.adjust(pad, 0, -pad, 0);
+        const double extra = metrics.height() - inner.height();
+        if (extra > 0)
+            inner.adjust(0, -extra / 2, 0, extra / 2);
+    }
     p.drawText(inner, int(alignmentOf(o.alignment) | (wraps ? Qt::TextWordWrap : Qt::TextSingleLine)), text);
 }
 

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPrinter>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
 
@@ -134,6 +135,18 @@ double DataWindowPreview::pageTop(int page) const
     return gap + (page - 1) * (pageSizePx().height() + gap);
 }
 
+int DataWindowPreview::pageAtTop() const
+{
+    const double step = pageSizePx().height() + gap;
+    const int atTop = int(std::floor((verticalScrollBar()->value() + gap / 2.0) / step)) + 1;
+    return std::clamp(atTop, 1, std::max(1, m_document->pageCount()));
+}
+
+int DataWindowPreview::shownPage() const
+{
+    return pageAtTop();
+}
+
 void DataWindowPreview::updateScrollBars()
 {
     const QSizeF page = pageSizePx();
@@ -170,8 +183,26 @@ void DataWindowPreview::refresh()
 {
     m_pages.clear();
     const int count = m_document->pageCount();
-    m_shownPage = std::clamp(m_shownPage, 1, count);
-    updateScrollBars();
+    // New page sizes (a zoom) or new page breaks (a content scale, other rows) move neither the
+    // current row nor the view away from its page: the view shows the page of the current row,
+    // the page the counter names and "current page" prints, at the same place within it.
+    const int row = m_store->getRow();
+    int page = row > 0 ? m_document->pageOfRow(row) : m_shownPage;
+    // A last page that holds only the summary stays shown with the last row current.
+    if (row == m_store->rowCount() && m_shownPage == count)
+        page = count;
+    page = std::clamp(page, 1, std::max(1, count));
+    double within = 0;
+    if (page == m_shownPage && m_pageStep > 0)
+        within = std::clamp((verticalScrollBar()->value() - (page - 1) * m_pageStep) / m_pageStep, 0.0, 1.0);
+    m_shownPage = page;
+    {
+        const QScopedValueRollback<bool> moving(m_moving, true);
+        updateScrollBars();
+        const double step = pageSizePx().height() + gap;
+        verticalScrollBar()->setValue(int(std::lround(pageTop(page) - gap + within * step)));
+    }
+    m_pageStep = pageSizePx().height() + gap;
     updateRulers();
     viewport()->update();
     // New page breaks move the display as a scroll does (a content scale, other rows).
@@ -192,9 +223,7 @@ void DataWindowPreview::scrollContentsBy(int, int dy)
 {
     viewport()->update();
     if (dy != 0) {
-        const double step = pageSizePx().height() + gap;
-        const int atTop = int(std::floor((verticalScrollBar()->value() + gap / 2.0) / step)) + 1;
-        m_shownPage = std::clamp(atTop, 1, m_document->pageCount());
+        m_shownPage = pageAtTop();
         // A scroll by the user makes the page at the top the current one.
         if (!m_moving && m_document->pageOfRow(m_store->getRow()) != m_shownPage) {
             const int first = m_document->pagination().firstRowOf(m_shownPage);

@@ -30,8 +30,8 @@ public:
     const dwui::PrintDocument &document() const { return *m_document; }
 
     int pageCount() const { return m_document->pageCount(); }
-    // The page at the top of the view.
-    int shownPage() const { return m_shownPage; }
+    // The page at the top of the view, as the scroll position shows it.
+    int shownPage() const;
 
     // Recomputes the group breaks of the store (DataStore::groupCalc) and the pages with them.
     int groupCalc();
@@ -69,6 +69,7 @@ private:
     double previewScale() const;   // pixels per inch of paper in the view
     QSizeF pageSizePx() const;
     double pageTop(int page) const;
+    int pageAtTop() const;
     void showPage(int page);
     void refresh();
     void updateScrollBars();
@@ -83,6 +84,7 @@ private:
     QString m_lastOutputFile;
     int m_shownPage = 1;
     int m_pageCount = 0;           // as last shown
+    double m_pageStep = 0;         // a page and its gap in pixels, as last shown
     bool m_moving = false;         // a scroll made by the control itself
     QHash<int, QImage> m_pages;    // page images in view, at the current zoom
     Ruler *m_top;

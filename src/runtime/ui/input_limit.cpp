@@ -13,12 +13,14 @@ GbkLimitValidator::GbkLimitValidator(int maxBytes, QObject *parent)
 QValidator::State GbkLimitValidator::validate(QString &input, int &pos) const
 {
     for (qsizetype i = input.indexOf(QChar(0)); i >= 0; i = input.indexOf(QChar(0), i)) {
+        m_cut = true;
         input.remove(i, 1);
         if (i < pos)
             --pos;
     }
     if (m_limit <= 0 || Gbk::byteLength(input) <= m_limit)
         return Acceptable;
+    m_cut = true;
     // The text just put in stands before the cursor: take back from there until it fits.
     while (pos > 0 && Gbk::byteLength(input) > m_limit) {
         const int n = pos > 1 && input.at(pos - 1).isLowSurrogate() && input.at(pos - 2).isHighSurrogate() ? 2 : 1;
@@ -35,7 +37,14 @@ QValidator::State GbkLimitValidator::validate(QString &input, int &pos) const
 void setGbkInputLimit(QLineEdit *edit, int maxBytes)
 {
     auto *old = qobject_cast<const GbkLimitValidator *>(edit->validator());
-    edit->setValidator(new GbkLimitValidator(maxBytes, edit));
+    auto *validator = new GbkLimitValidator(maxBytes, edit);
+    edit->setValidator(validator);
     if (old)
         delete old;
+    // A line edit puts a text its validator changed as if set by the program, which clears the
+    // modified flag: a box whose typed text was cut would then ignore Enter.
+    QObject::connect(edit, &QLineEdit::textChanged, validator, [edit, validator] {
+        if (validator->takeCut() && edit->validator() == validator)
+            edit->setModified(true);
+    });
 }

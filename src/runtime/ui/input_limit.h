@@ -2,6 +2,8 @@
 
 #include <QValidator>
 
+#include <utility>
+
 class QLineEdit;
 
 // The input check of an edit field: a limit counted in bytes of GBK text (an ASCII character
@@ -17,10 +19,15 @@ public:
 
     int limit() const { return m_limit; }
     State validate(QString &input, int &pos) const override;
+    // Whether validate() cut the input since last asked; asking clears it.
+    bool takeCut() { return std::exchange(m_cut, false); }
 
 private:
     int m_limit;
+    mutable bool m_cut = false;
 };
 
 // Gives the field a GBK byte limit; 0 removes the limit. The field refuses NUL either way.
+// Typed text that the check cuts still counts as the user's change (isModified), as text that
+// passes does.
 void setGbkInputLimit(QLineEdit *edit, int maxBytes);

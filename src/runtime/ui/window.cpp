@@ -1,5 +1,6 @@
 #include "runtime/ui/window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -98,6 +99,21 @@ void WindowManager::forget(Window *window)
         emit lastWindowClosed();
 }
 
+QWidget *WindowManager::openerOf(const Window *window) const
+{
+    // The window the user was in (past an open menu), else the main frame.
+    QWidget *active = QApplication::activeWindow();
+    while (active && active->windowType() == Qt::Popup)
+        active = active->parentWidget() ? active->parentWidget()->window() : nullptr;
+    if (active && active != window)
+        return active;
+    for (const QPointer<Window> &w : m_windows) {
+        if (w && w != window && w->kind() == Window::Kind::Main && !w->isClosing())
+            return w;
+    }
+    return nullptr;
+}
+
 bool WindowManager::start(Window *window)
 {
     m_windows.append(window);
@@ -106,6 +122,15 @@ bool WindowManager::start(Window *window)
     // The open event may have closed the window already (an editor that finds nothing to show).
     if (window->isClosing())
         return true;
+    // A popup or response window stays in front of its opener: the window manager learns so
+    // from the transient parent, set on the native window before it maps.
+    if (window->kind() != Window::Kind::Main) {
+        if (QWidget *opener = openerOf(window)) {
+            window->winId();
+            if (window->windowHandle() && opener->windowHandle())
+                window->windowHandle()->setTransientParent(opener->windowHandle());
+        }
+    }
     window->show();
     window->raise();
     window->activateWindow();

@@ -4,10 +4,14 @@
 #include "runtime/ui/dw_painter.h"
 #include "runtime/ui/fonts.h"
 #include "ui_driver.h"
+#include "user_input.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -218,6 +222,8 @@ private slots:
     void checkBoxToggles();
     void dropDownListStoresDataValue();
     void dropDownDataWindowStoresDataColumn();
+    void dropDownOpensByMouseAndKeys_data();
+    void dropDownOpensByMouseAndKeys();
     void acceptTextTakesTheTypedEntry();
     void disabledControlTakesNoEntry();
     void displayOnlyKeepsItsTabStop();
@@ -225,6 +231,8 @@ private slots:
     void zoomScalesTheContent();
     void manyRowsScrollAndRedraw();
     void grabGridAndForm();
+    void textAsWideAsItsBoxIsWhole_data();
+    void textAsWideAsItsBoxIsWhole();
 };
 
 void TestDataWindowControl::initTestCase()
@@ -483,6 +491,7 @@ void TestDataWindowControl::dropDownListStoresDataValue()
     QCOMPARE(combo->count(), 2);
     QCOMPARE(combo->itemText(1), u"付费维修"_s);
     QTest::keyClick(combo, Qt::Key_Down);
+    Ui::settle();
     QTest::keyClick(combo, Qt::Key_Down);
     Ui::settle();
     QCOMPARE(changes, (QStringList { u"F"_s, u"P"_s }));
@@ -537,6 +546,71 @@ void TestDataWindowControl::dropDownDataWindowStoresDataColumn()
     Ui::type(combo->lineEdit(), QString());
     pressKey(Qt::Key_Tab);
     QVERIFY(ds->item(1, u"sd_name"_s).isNull());
+}
+
+void TestDataWindowControl::dropDownOpensByMouseAndKeys_data()
+{
+    QTest::addColumn<bool>("dataWindow");   // a drop-down DataWindow, else a drop-down list
+    QTest::addColumn<QString>("opener");    // how the list is opened
+    QTest::addColumn<bool>("byClick");      // the choice clicked, else Down and Enter
+    for (const bool dataWindow : { false, true }) {
+        for (const QString &opener : { u"arrow"_s, u"F4"_s, u"Alt+Down"_s }) {
+            for (const bool byClick : { true, false }) {
+                QTest::addRow("%s, %s, %s", dataWindow ? "dddw" : "ddlb", qPrintable(opener),
+                              byClick ? "click" : "Enter")
+                    << dataWindow << opener << byClick;
+            }
+        }
+    }
+}
+
+void TestDataWindowControl::dropDownOpensByMouseAndKeys()
+{
+    QFETCH(bool, dataWindow);
+    QFETCH(QString, opener);
+    QFETCH(bool, byClick);
+    Host host(dataWindow ? formSyntax : linesSyntax, QSize(600, 220));
+    QVERIFY(host.ready());
+    dw::DataStore *ds = host.dw->data();
+    const QString column = dataWindow ? u"sd_name"_s : u"way"_s;
+    if (dataWindow) {
+        dw::DataStore *child = ds->getChild(u"sd_name"_s);
+        QVERIFY(child);
+        for (int i = 1; i <= 3; ++i) {
+            child->insertRow(0);
+            child->setItem(i, u"cust_id"_s, u"C00%1"_s.arg(i));
+            child->setItem(i, u"cust_name"_s, u"供应商%1"_s.arg(i));
+        }
+        ds->insertRow(0);
+        ds->setItem(1, column, u"C001"_s);
+    } else {
+        fillLines(ds, 1);
+        ds->setItem(1, column, u"F"_s);
+    }
+
+    User::clickAt(host.dw, 1, column);
+    QWidget *dropDown = host.dw->editor();
+    QVERIFY(qobject_cast<QComboBox *>(dropDown));
+    if (opener == u"arrow"_s)
+        User::click(User::arrowOf(dropDown));
+    else if (opener == u"F4"_s)
+        User::key(Qt::Key_F4);
+    else
+        User::key(Qt::Key_Down, Qt::AltModifier);
+    // The open list is a window of its own: the editor stays, the list shows the choices.
+    QVERIFY(QApplication::activePopupWidget());
+    QCOMPARE(host.dw->editor(), dropDown);
+    QVERIFY(!User::popupEntry(1).isNull());
+
+    if (byClick) {
+        User::click(User::popupEntry(1));
+    } else {
+        User::key(Qt::Key_Down);
+        User::key(Qt::Key_Return);
+    }
+    QVERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(ds->getItemString(1, column), dataWindow ? u"C002"_s : u"P"_s);
+    QCOMPARE(host.dw->editor(), dropDown);
 }
 
 void TestDataWindowControl::acceptTextTakesTheTypedEntry()
@@ -725,6 +799,75 @@ void TestDataWindowControl::grabGridAndForm()
     const QRect area = form.dw->viewport()->rect();
     for (const dw::ObjectDef &o : fs->definition().objects)
         QVERIFY2(area.contains(form.dw->objectRect(1, o.name)), qPrintable(o.name));
+}
+
+void TestDataWindowControl::textAsWideAsItsBoxIsWhole_data()
+{
+    QTest::addColumn<QString>("object");
+    QTest::newRow("four characters at 12 points in 293 units") << u"t_1"_s;
+    QTest::newRow("a date in a 300-unit column") << u"d"_s;
+}
+
+namespace {
+
+// The ink an object leaves in a picture of its band, black on white, and the rightmost
+// column it reaches.
+struct Ink
+{
+    double amount = 0;
+    int right = -1;
+};
+
+Ink inkOf(const dw::DataStore &ds, const QString &object)
+{
+    const dwui::Layout layout = dwui::Layout::forScreen(ds.definition());
+    QImage image(800, 80, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    dwui::paintBand(painter, ds, layout, { dwui::Band::Detail }, 1, QPointF(0, 0));
+    painter.end();
+    const QRect box = layout.objectRect(*ds.definition().object(object)).toAlignedRect()
+                          .adjusted(-4, -8, 800, 8).intersected(image.rect());
+    Ink ink;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const int dark = 255 - qGray(image.pixel(x, y));
+            ink.amount += dark;
+            if (dark > 64)
+                ink.right = qMax(ink.right, x);
+        }
+    }
+    return ink;
+}
+
+} // namespace
+
+void TestDataWindowControl::textAsWideAsItsBoxIsWhole()
+{
+    QFETCH(QString, object);
+    // Boxes that hold their text exactly, as the help page's labels and the lists' date
+    // columns do; drawn again in boxes far wider, the text must leave no more ink.
+    dw::DataStore ds;
+    QCOMPARE(ds.create(uR"json({
+      "style": "freeform", "color": 16777215,
+      "table": { "columns": [ { "name": "d", "type": "date" } ] },
+      "bands": { "detail": 300 },
+      "objects": [
+        { "type": "text", "name": "t_1", "x": 0, "y": 8, "width": 293, "height": 72, "text": "发货完成",
+          "font": { "face": "宋体", "size": 12 }, "color": "0", "background": "536870912" },
+        { "type": "column", "name": "d", "column": "d", "x": 0, "y": 120, "width": 300, "height": 64,
+          "font": { "face": "宋体", "size": 10 }, "color": "0", "background": "536870912" }
+      ]
+    })json"_s), 1);
+    ds.insertRow(0);
+    ds.setItem(1, u"d"_s, QDate(2027, 1, 1));
+    const Ink fitted = inkOf(ds, object);
+    QCOMPARE(ds.modify(object + u".width=1200"_s), QString());
+    const Ink wide = inkOf(ds, object);
+    QVERIFY(wide.amount > 0);
+    QVERIFY2(fitted.amount >= 0.98 * wide.amount, qPrintable(u"%1 of %2"_s.arg(fitted.amount).arg(wide.amount)));
+    // Its last character ends where it ends in the wide box, but for the air at the left end.
+    QVERIFY2(fitted.right >= wide.right - 2, qPrintable(u"%1 against %2"_s.arg(fitted.right).arg(wide.right)));
 }
 
 QTEST_MAIN(TestDataWindowControl)

@@ -2,7 +2,9 @@
 #include "runtime/ui/window.h"
 #include "ui_driver.h"
 
+#include <QApplication>
 #include <QTest>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +38,16 @@ class APopup : public Counting
 public:
     APopup()
         : Counting(Kind::Popup)
+    {
+    }
+};
+
+class AFrame : public Counting
+{
+    Q_OBJECT
+public:
+    AFrame()
+        : Counting(Kind::Main)
     {
     }
 };
@@ -81,6 +93,7 @@ private slots:
     void responseWindowBlocksAndAnswers();
     void openEventMayClose();
     void scriptedBoxes();
+    void popupsStayInFrontOfTheirOpener();
 };
 
 void TstWindow::oneInstancePerWindowClass()
@@ -136,6 +149,28 @@ void TstWindow::openEventMayClose()
     QCOMPARE(WindowManager::instance().open<ClosesAtOnce>(), nullptr);
     Ui::settle();
     QVERIFY(WindowManager::instance().openWindows().isEmpty());
+}
+
+void TstWindow::popupsStayInFrontOfTheirOpener()
+{
+    WindowManager &wm = WindowManager::instance();
+    AFrame *frame = wm.open<AFrame>();
+    QVERIFY(frame);
+    QVERIFY(!frame->windowHandle()->transientParent());
+    // Opened with no window active, a popup belongs to the frame.
+    QApplication::setActiveWindow(nullptr);
+    APopup *popup = wm.open<APopup>();
+    QVERIFY(popup);
+    QCOMPARE(popup->windowHandle()->transientParent(), frame->windowHandle());
+    // A response window opened from the popup belongs to the popup.
+    QApplication::setActiveWindow(popup);
+    QWindow *owner = nullptr;
+    wm.driveNextResponse([&owner](Window *w) {
+        owner = w->windowHandle()->transientParent();
+        w->close();
+    });
+    wm.open<AResponse>();
+    QCOMPARE(owner, popup->windowHandle());
 }
 
 void TstWindow::scriptedBoxes()
