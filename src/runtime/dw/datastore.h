@@ -90,7 +90,9 @@ public:
     Transaction *transObject() const { return m_trans; }
 
     // Replaces every row by the rows the SELECT reads; the filter and sort criteria act on
-    // them. The number of rows shown, or -1.
+    // them. The number of rows shown, or -1. A SELECT that fails keeps the rows; once it runs,
+    // rows that hold no change are let go before the new ones arrive (old and new are never
+    // held together), so a fetch that fails midway leaves such a store empty.
     int retrieve(const QVariantList &arguments = {});
     // Writes the changes: DELETEs, then UPDATEs of the changed updatable columns, then
     // INSERTs, by key, with bound values. 1 or -1. With resetFlags the status is reset once the
