@@ -92,8 +92,6 @@ const QCollator &textCollator()
     return collator;
 }
 
-// The sort value of a non-NULL value as a number: numbers as doubles, whole numbers, dates
-// (Julian days) and times (milliseconds) as integers; texts as the collator's sort keys.
 // A column's values share its type, so they are read in place rather than converted.
 template<class T>
 const T *as(const QVariant &v)
@@ -101,6 +99,8 @@ const T *as(const QVariant &v)
     return v.metaType() == QMetaType::fromType<T>() ? static_cast<const T *>(v.constData()) : nullptr;
 }
 
+// The sort key of a non-NULL value: numbers as doubles, whole numbers, dates (Julian days) and
+// times (milliseconds) as integers, texts as the collator's sort keys.
 double numberKey(const QVariant &v)
 {
     const double *d = as<double>(v);
