@@ -262,7 +262,9 @@ void closeAll()
 
 std::size_t heapInUse()
 {
-    return mallinfo2().uordblks;
+    // Large blocks come straight from mmap and are counted apart from the arenas.
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
 }
 
 struct PeakHeap::Sampler
@@ -281,7 +283,7 @@ PeakHeap::PeakHeap()
             const std::size_t now = heapInUse();
             if (now > s->peak)
                 s->peak = now;
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     });
 }

@@ -45,7 +45,8 @@ Database &database(Engine engine, int rows);
 // Closes every connection (before the application object goes).
 void closeAll();
 
-// Bytes of heap in use (malloc's count), and the highest count seen while a piece of work runs.
+// Bytes of heap in use (malloc's count, mmap'd blocks included), and the highest count seen
+// while a piece of work runs.
 std::size_t heapInUse();
 class PeakHeap
 {
