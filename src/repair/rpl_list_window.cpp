@@ -59,6 +59,9 @@ void RepairOrderList::onOpen()
 
 void RepairOrderList::onActivate()
 {
+    // The open event has just read the rows.
+    if (activationFollowsOpen())
+        return;
     ListWindow::read(dw_1, blankRows, true, readArguments());
 }
 

@@ -54,6 +54,9 @@ void ShippingOrderList::onOpen()
 
 void ShippingOrderList::onActivate()
 {
+    // The open event has just read the rows.
+    if (activationFollowsOpen())
+        return;
     ListWindow::read(dw_1, blankRows, true, readArguments());
 }
 
