@@ -1,22 +1,21 @@
-// Benchmarks of the DataWindow engine against hand-written baselines, on a table shaped like
-// rplreg (its 18 columns, Chinese text) in an SQLite database reached through ODBC.
-// Every benchmark runs at 10 000 and 100 000 rows.
-#include "database_setup.h"
+// Benchmarks of the DataWindow engine against hand-written baselines, on the repair-order table
+// rplreg (its 18 columns, Chinese text) reached through ODBC, on SQLite and PostgreSQL (see
+// bench_data.h for the databases and the row counts). Names: BM_<what>/<engine>/<rows>.
+#include "bench_data.h"
 #include "runtime/dw/datastore.h"
 #include "runtime/dw/expression.h"
 #include "runtime/sql/transaction.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QCollator>
 #include <QCoreApplication>
 #include <QDate>
+#include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlTableModel>
-#include <QTemporaryDir>
-
-#include <malloc.h>
 
 #include <algorithm>
 #include <map>
@@ -75,90 +74,32 @@ QString findExpression()
            "or cust_tele = %1"_s.arg(q);
 }
 
-// One database per row count, made once per run.
-struct BenchDb
+using BenchData::heapInUse;
+
+// What the running benchmark reads: its engine, row count and, for the sorts, the key's kind.
+struct Params
 {
-    QTemporaryDir dir;
-    QString connectString;
-    Transaction trans;
-    bool ok = false;
-
-    explicit BenchDb(int rows)
-    {
-        connectString = DatabaseSetup::sqliteConnectString(dir.filePath(u"bench.db"_s), true);
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(u"QODBC"_s, u"bench-fill"_s);
-            db.setDatabaseName(connectString);
-            QString error;
-            if (!db.open() || !DatabaseSetup::createSchema(db, DatabaseSetup::Engine::Sqlite, &error)) {
-                qWarning("bench: %s %s", qPrintable(db.lastError().text()), qPrintable(error));
-                return;
-            }
-            fill(db, rows);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(u"bench-fill"_s);
-        QString value = connectString;
-        value.replace(u"'"_s, u"''"_s);
-        trans.dbms = u"ODBC"_s;
-        trans.dbParm = u"ConnectString='%1'"_s.arg(value);
-        ok = trans.connect() == 0;
-    }
-
-    static void fill(QSqlDatabase &db, int rows)
-    {
-        static const QStringList names = {u"液晶显示器"_s, u"激光打印机"_s, u"笔记本电脑"_s, u"扫描仪"_s,
-                                          u"投影仪"_s, u"交换机"_s, u"服务器主板"_s, u"不间断电源"_s};
-        static const QStringList statuses = {u"等待处理"_s, u"正在返修"_s, u"等待结单"_s, u"已经结单"_s};
-        db.transaction();
-        QSqlQuery q(db);
-        q.prepare(u"INSERT INTO rplreg VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
-        for (int i = 0; i < rows; ++i) {
-            const int k = int((qint64(i) * 7919) % rows);
-            q.bindValue(0, u"R%1"_s.arg(i, 7, 10, QChar(u'0')));
-            q.bindValue(1, names[k % names.size()] + QString::number(k));
-            q.bindValue(2, u"型号-%1-规格"_s.arg(k % 977));
-            q.bindValue(3, u"SN%1识别"_s.arg(k, 9, 10, QChar(u'0')));
-            q.bindValue(4, i % 3 ? u"保修"_s : u"付费"_s);
-            q.bindValue(5, QDate(2024, 1, 1).addDays(i % 700));
-            q.bindValue(6, i % 4 ? QVariant(QDate(2024, 2, 1).addDays(i % 500)) : QVariant(QMetaType::fromType<QDate>()));
-            q.bindValue(7, QVariant(QMetaType::fromType<QDate>()));
-            q.bindValue(8, statuses[i % statuses.size()]);
-            q.bindValue(9, i % 2 ? u"已修复"_s : u"未修复"_s);
-            q.bindValue(10, u"屏幕不亮,电源指示灯闪烁%1"_s.arg(i % 13));
-            q.bindValue(11, u"备注%1"_s.arg(i % 101));
-            q.bindValue(12, u"客户公司%1有限公司"_s.arg(k % 503));
-            q.bindValue(13, u"北京市海淀区中关村大街%1号"_s.arg(k % 211));
-            q.bindValue(14, u"010-6%1"_s.arg(k, 7, 10, QChar(u'0')));
-            q.bindValue(15, u"010-8%1"_s.arg(k, 7, 10, QChar(u'0')));
-            q.bindValue(16, u"联系人%1"_s.arg(k % 97));
-            q.bindValue(17, u"经办%1"_s.arg(k % 31));
-            if (!q.exec()) {
-                qWarning("bench fill: %s", qPrintable(q.lastError().text()));
-                break;
-            }
-        }
-        db.commit();
-    }
+    BenchData::Engine engine = BenchData::Engine::Sqlite;
+    int rows = 0;
+    int kind = 0;
 };
+Params current;
 
-std::map<int, std::unique_ptr<BenchDb>> &allDbs()
+BenchData::Database &benchDb(const benchmark::State &)
 {
-    static std::map<int, std::unique_ptr<BenchDb>> dbs;
-    return dbs;
+    return BenchData::database(current.engine, current.rows);
 }
 
-BenchDb &benchDb(int rows)
+int rowsOf(const benchmark::State &)
 {
-    auto &slot = allDbs()[rows];
-    if (!slot)
-        slot = std::make_unique<BenchDb>(rows);
-    return *slot;
+    return current.rows;
 }
 
-size_t heapInUse()
+bool usable(benchmark::State &state, const BenchData::Database &db)
 {
-    return mallinfo2().uordblks;
+    if (!db.ok)
+        state.SkipWithError("no database");
+    return db.ok;
 }
 
 using VariantRows = std::vector<QVector<QVariant>>;
@@ -185,9 +126,9 @@ const QString &text(const QVariant &v)
     return v.typeId() == QMetaType::QString ? *static_cast<const QString *>(v.constData()) : empty;
 }
 
-void retrieveAll(dw::DataStore &ds, BenchDb &db)
+void retrieveAll(dw::DataStore &ds, BenchData::Database &db, const QString &syntax = rplregSyntax)
 {
-    ds.create(rplregSyntax);
+    ds.create(syntax);
     ds.setTransObject(&db.trans);
     ds.retrieve();
 }
@@ -196,7 +137,9 @@ void retrieveAll(dw::DataStore &ds, BenchDb &db)
 
 void BM_Retrieve_DataStore(benchmark::State &state)
 {
-    BenchDb &db = benchDb(int(state.range(0)));
+    BenchData::Database &db = benchDb(state);
+    if (!usable(state, db))
+        return;
     dw::DataStore ds;
     ds.create(rplregSyntax);
     ds.setTransObject(&db.trans);
@@ -209,17 +152,19 @@ void BM_Retrieve_DataStore(benchmark::State &state)
         const int n = ds.retrieve();
         state.PauseTiming();
         bytes = double(heapInUse() - before) / std::max(n, 1);
-        if (n != state.range(0))
+        if (n != rowsOf(state))
             state.SkipWithError("retrieve failed");
         state.ResumeTiming();
     }
     state.counters["bytes_per_row"] = bytes;
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * rowsOf(state));
 }
 
 void BM_Retrieve_RawQuery(benchmark::State &state)
 {
-    BenchDb &db = benchDb(int(state.range(0)));
+    BenchData::Database &db = benchDb(state);
+    if (!usable(state, db))
+        return;
     for (auto _ : state) {
         QSqlQuery q(db.trans.connection());
         q.setForwardOnly(true);
@@ -231,12 +176,14 @@ void BM_Retrieve_RawQuery(benchmark::State &state)
             }
         }
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * rowsOf(state));
 }
 
 void BM_Retrieve_VariantRows(benchmark::State &state)
 {
-    BenchDb &db = benchDb(int(state.range(0)));
+    BenchData::Database &db = benchDb(state);
+    if (!usable(state, db))
+        return;
     double bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -249,30 +196,40 @@ void BM_Retrieve_VariantRows(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["bytes_per_row"] = bytes;
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * rowsOf(state));
 }
 
 void BM_Retrieve_QSqlTableModel(benchmark::State &state)
 {
-    BenchDb &db = benchDb(int(state.range(0)));
+    BenchData::Database &db = benchDb(state);
+    if (!usable(state, db))
+        return;
+    double bytes = 0;
     for (auto _ : state) {
-        QSqlTableModel model(nullptr, db.trans.connection());
+        const size_t before = heapInUse();
+        QSqlTableModel model(nullptr, db.plainConnection());
         model.setTable(u"rplreg"_s);
         model.select();
         while (model.canFetchMore())
             model.fetchMore();
-        if (model.rowCount() != state.range(0))
+        if (model.rowCount() != rowsOf(state))
             state.SkipWithError("select failed");
+        state.PauseTiming();
+        bytes = double(heapInUse() - before) / std::max(model.rowCount(), 1);
+        state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["bytes_per_row"] = bytes;
+    state.SetItemsProcessed(state.iterations() * rowsOf(state));
 }
 
 // The same model with every value read out of it, so that it holds what a DataStore holds.
 void BM_Retrieve_QSqlTableModelData(benchmark::State &state)
 {
-    BenchDb &db = benchDb(int(state.range(0)));
+    BenchData::Database &db = benchDb(state);
+    if (!usable(state, db))
+        return;
     for (auto _ : state) {
-        QSqlTableModel model(nullptr, db.trans.connection());
+        QSqlTableModel model(nullptr, db.plainConnection());
         model.setTable(u"rplreg"_s);
         model.select();
         while (model.canFetchMore())
@@ -284,47 +241,140 @@ void BM_Retrieve_QSqlTableModelData(benchmark::State &state)
             }
         }
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * rowsOf(state));
+}
+
+// A re-read of a store that holds the rows already: counter peak_ratio, the highest heap in use
+// during it over the heap its rows take (1: old and new rows never held together).
+void BM_Reread_DataStore(benchmark::State &state)
+{
+    BenchData::Database &db = benchDb(state);
+    if (!usable(state, db))
+        return;
+    dw::DataStore ds;
+    ds.create(rplregSyntax);
+    ds.setTransObject(&db.trans);
+    const size_t empty = heapInUse();
+    ds.retrieve();
+    const double rows = double(heapInUse() - empty);
+    double ratio = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const size_t before = heapInUse();
+        auto peak = std::make_unique<BenchData::PeakHeap>();
+        state.ResumeTiming();
+        if (ds.retrieve() != rowsOf(state))
+            state.SkipWithError("retrieve failed");
+        state.PauseTiming();
+        ratio = (double(peak->peak()) - double(before) + rows) / rows;
+        peak.reset();
+        state.ResumeTiming();
+    }
+    state.counters["peak_ratio"] = ratio;
+    state.SetItemsProcessed(state.iterations() * rowsOf(state));
 }
 
 // ---- sort ----
 
+// The orders with one column more: a number derived from the scrambled product code.
+QString numberSyntax()
+{
+    QString s = rplregSyntax;
+    s.replace(u"{ \"name\": \"cust_tman\", \"dbname\": \"rplreg.cust_tman\", \"type\": \"char(20)\", \"update\": true }"_s,
+              u"{ \"name\": \"cust_tman\", \"dbname\": \"rplreg.cust_tman\", \"type\": \"char(20)\", \"update\": true },"
+              "{ \"name\": \"rpl_k\", \"type\": \"number\" }"_s);
+    s.replace(u"cust_tman FROM rplreg"_s, u"cust_tman, CAST(substr(rpl_prdid, 3, 9) AS INTEGER) * 0.5 FROM rplreg"_s);
+    return s;
+}
+
+constexpr int DateColumn = 5;    // rpl_ldate
+constexpr int NumberColumn = 18; // rpl_k
+
+const char *const sortColumns[] = {"rpl_name", "rpl_ldate", "rpl_k"};
+
+// state.range(2): 0 text (rpl_name), 1 date (rpl_ldate), 2 number (rpl_k).
 void BM_Sort_DataStore(benchmark::State &state)
 {
-    BenchDb &db = benchDb(int(state.range(0)));
+    BenchData::Database &db = benchDb(state);
+    if (!usable(state, db))
+        return;
     dw::DataStore ds;
-    retrieveAll(ds, db);
+    retrieveAll(ds, db, numberSyntax());
+    const QString key = QString::fromLatin1(sortColumns[current.kind]) + u" A"_s;
     for (auto _ : state) {
         state.PauseTiming();
         ds.setSort(u"rpl_id A"_s);
         ds.sort();
         state.ResumeTiming();
-        ds.setSort(u"rpl_name A"_s);
+        ds.setSort(key);
         ds.sort();
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * rowsOf(state));
 }
 
+// By hand: the typed keys gathered once (the collator's sort keys for text, Julian days for
+// dates, doubles for numbers), then std::stable_sort of row indexes and the rows moved into
+// the sorted order.
 void BM_Sort_Baseline(benchmark::State &state)
 {
-    BenchDb &db = benchDb(int(state.range(0)));
-    const VariantRows rows = readRows(db.trans.connection());
+    BenchData::Database &db = benchDb(state);
+    if (!usable(state, db))
+        return;
+    dw::DataStore source;
+    retrieveAll(source, db, numberSyntax());
+    VariantRows rows;
+    for (int r = 1; r <= source.rowCount(); ++r) {
+        QVector<QVariant> row;
+        for (int c = 1; c <= source.columnCount(); ++c)
+            row.append(source.item(r, c));
+        rows.push_back(std::move(row));
+    }
+    const QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    const int kind = current.kind;
     std::vector<int> index(rows.size());
     for (auto _ : state) {
+        // Each round sorts the rows as read, as the engine's round does.
+        state.PauseTiming();
+        VariantRows work = rows;
+        state.ResumeTiming();
         std::iota(index.begin(), index.end(), 0);
-        std::stable_sort(index.begin(), index.end(), [&](int a, int b) {
-            return QString::compare(text(rows[size_t(a)][NameColumn]), text(rows[size_t(b)][NameColumn])) < 0;
-        });
-        benchmark::DoNotOptimize(index.data());
+        if (kind == 0) {
+            std::vector<QCollatorSortKey> keys;
+            keys.reserve(rows.size());
+            for (const auto &row : work)
+                keys.push_back(collator.sortKey(text(row[NameColumn])));
+            std::stable_sort(index.begin(), index.end(),
+                             [&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+        } else {
+            std::vector<double> keys;
+            keys.reserve(rows.size());
+            for (const auto &row : work) {
+                const QVariant &v = row[kind == 1 ? DateColumn : NumberColumn];
+                keys.push_back(!v.isValid() ? -1e300 : kind == 1 ? double(v.toDate().toJulianDay()) : v.toDouble());
+            }
+            std::stable_sort(index.begin(), index.end(),
+                             [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+        }
+        VariantRows sorted;
+        sorted.reserve(work.size());
+        for (int i : index)
+            sorted.push_back(std::move(work[size_t(i)]));
+        benchmark::DoNotOptimize(sorted.data());
+        state.PauseTiming();
+        sorted = {};
+        work = {};
+        state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * rowsOf(state));
 }
 
 // ---- find ----
 
 void BM_Find_DataStore(benchmark::State &state)
 {
-    BenchDb &db = benchDb(int(state.range(0)));
+    BenchData::Database &db = benchDb(state);
+    if (!usable(state, db))
+        return;
     dw::DataStore ds;
     retrieveAll(ds, db);
     const QString expression = findExpression();
@@ -334,12 +384,14 @@ void BM_Find_DataStore(benchmark::State &state)
             state.SkipWithError("find failed or matched");
         benchmark::DoNotOptimize(row);
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * rowsOf(state));
 }
 
 void BM_Find_Baseline(benchmark::State &state)
 {
-    BenchDb &db = benchDb(int(state.range(0)));
+    BenchData::Database &db = benchDb(state);
+    if (!usable(state, db))
+        return;
     const VariantRows rows = readRows(db.trans.connection());
     for (auto _ : state) {
         int found = 0;
@@ -353,14 +405,16 @@ void BM_Find_Baseline(benchmark::State &state)
         }
         benchmark::DoNotOptimize(found);
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * rowsOf(state));
 }
 
 // ---- filter ----
 
 void BM_Filter_DataStore(benchmark::State &state)
 {
-    BenchDb &db = benchDb(int(state.range(0)));
+    BenchData::Database &db = benchDb(state);
+    if (!usable(state, db))
+        return;
     dw::DataStore ds;
     retrieveAll(ds, db);
     const QString expression = u"rpl_status = "_s + dw::quoted(waiting);
@@ -372,12 +426,14 @@ void BM_Filter_DataStore(benchmark::State &state)
         if (ds.setFilter(expression) < 0 || ds.filter() < 0)
             state.SkipWithError("filter failed");
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * rowsOf(state));
 }
 
 void BM_Filter_Baseline(benchmark::State &state)
 {
-    BenchDb &db = benchDb(int(state.range(0)));
+    BenchData::Database &db = benchDb(state);
+    if (!usable(state, db))
+        return;
     VariantRows all = readRows(db.trans.connection());
     VariantRows shown, held;
     for (auto _ : state) {
@@ -397,7 +453,7 @@ void BM_Filter_Baseline(benchmark::State &state)
         std::move(held.begin(), held.end(), std::back_inserter(all));
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * rowsOf(state));
 }
 
 // ---- update ----
@@ -406,7 +462,9 @@ constexpr int UpdatedRows = 1000;
 
 void BM_Update_DataStore(benchmark::State &state)
 {
-    BenchDb &db = benchDb(int(state.range(0)));
+    BenchData::Database &db = benchDb(state);
+    if (!usable(state, db))
+        return;
     dw::DataStore ds;
     retrieveAll(ds, db);
     const int step = ds.rowCount() / UpdatedRows;
@@ -425,7 +483,9 @@ void BM_Update_DataStore(benchmark::State &state)
 
 void BM_Update_Baseline(benchmark::State &state)
 {
-    BenchDb &db = benchDb(int(state.range(0)));
+    BenchData::Database &db = benchDb(state);
+    if (!usable(state, db))
+        return;
     VariantRows rows = readRows(db.trans.connection());
     const size_t step = rows.size() / UpdatedRows;
     int round = 0;
@@ -456,36 +516,59 @@ void BM_Update_Baseline(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * UpdatedRows);
 }
 
-void sizes(benchmark::internal::Benchmark *b)
-{
-    b->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-}
-
 } // namespace
-
-BENCHMARK(BM_Retrieve_DataStore)->Apply(sizes);
-BENCHMARK(BM_Retrieve_RawQuery)->Apply(sizes);
-BENCHMARK(BM_Retrieve_VariantRows)->Apply(sizes);
-BENCHMARK(BM_Retrieve_QSqlTableModel)->Apply(sizes);
-BENCHMARK(BM_Retrieve_QSqlTableModelData)->Apply(sizes);
-BENCHMARK(BM_Sort_DataStore)->Apply(sizes);
-BENCHMARK(BM_Sort_Baseline)->Apply(sizes);
-BENCHMARK(BM_Find_DataStore)->Apply(sizes);
-BENCHMARK(BM_Find_Baseline)->Apply(sizes);
-BENCHMARK(BM_Filter_DataStore)->Apply(sizes);
-BENCHMARK(BM_Filter_Baseline)->Apply(sizes);
-BENCHMARK(BM_Update_DataStore)->Apply(sizes);
-BENCHMARK(BM_Update_Baseline)->Apply(sizes);
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    using Fn = void (*)(benchmark::State &);
+    const std::pair<const char *, Fn> plain[] = {
+        {"Retrieve_DataStore", BM_Retrieve_DataStore},
+        {"Retrieve_RawQuery", BM_Retrieve_RawQuery},
+        {"Retrieve_VariantRows", BM_Retrieve_VariantRows},
+        {"Retrieve_QSqlTableModel", BM_Retrieve_QSqlTableModel},
+        {"Retrieve_QSqlTableModelData", BM_Retrieve_QSqlTableModelData},
+        {"Reread_DataStore", BM_Reread_DataStore},
+        {"Find_DataStore", BM_Find_DataStore},
+        {"Find_Baseline", BM_Find_Baseline},
+        {"Filter_DataStore", BM_Filter_DataStore},
+        {"Filter_Baseline", BM_Filter_Baseline},
+        {"Update_DataStore", BM_Update_DataStore},
+        {"Update_Baseline", BM_Update_Baseline},
+    };
+    const char *const sortKinds[] = {"text", "date", "number"};
+    for (BenchData::Engine engine : BenchData::engines()) {
+        const std::string e = BenchData::engineName(engine).toStdString();
+        for (int rows : BenchData::rowCounts()) {
+            const std::string suffix = "/" + e + "/" + std::to_string(rows);
+            for (const auto &[name, fn] : plain) {
+                benchmark::RegisterBenchmark((std::string("BM_") + name + suffix).c_str(),
+                                             [fn = fn, engine, rows](benchmark::State &st) {
+                                                 current = {engine, rows, 0};
+                                                 fn(st);
+                                             })
+                    ->Unit(benchmark::kMillisecond);
+            }
+            for (int kind = 0; kind < 3; ++kind) {
+                for (const auto &[name, fn] : {std::pair<const char *, Fn>{"Sort_DataStore", BM_Sort_DataStore},
+                                               std::pair<const char *, Fn>{"Sort_Baseline", BM_Sort_Baseline}}) {
+                    benchmark::RegisterBenchmark(
+                        (std::string("BM_") + name + "_" + sortKinds[kind] + suffix).c_str(),
+                        [fn = fn, engine, rows, kind](benchmark::State &st) {
+                            current = {engine, rows, kind};
+                            fn(st);
+                        })
+                        ->Unit(benchmark::kMillisecond);
+                }
+            }
+        }
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     // The connections close while the application and its SQL drivers still exist.
-    allDbs().clear();
+    BenchData::closeAll();
     return 0;
 }

@@ -60,15 +60,14 @@ void BM_PreviewFirstPage(benchmark::State &state)
 }
 BENCHMARK(BM_PreviewFirstPage)->Arg(100)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// For comparison: the copy the preview makes when it opens (definition and full state of the
-// caller's DataWindow, then the sort), which grows with the rows by its nature.
+// For comparison: the copy the preview makes when it opens (the caller's definition and rows,
+// the values shared, then the sort), which grows with the rows by its nature.
 void BM_PreviewCopy(benchmark::State &state)
 {
     dw::DataStore &store = listOf(int(state.range(0)));
     for (auto _ : state) {
         dw::DataStore copy;
-        copy.create(store.describe(u"datawindow.syntax"_s));
-        copy.setFullState(store.getFullState());
+        copy.copyFrom(store);
         copy.sort();
         benchmark::DoNotOptimize(copy.rowCount());
     }

@@ -52,6 +52,9 @@ CREATE TABLE rplreg (
     cust_tman    VARCHAR(20)
 );
 
+-- The status lists read the orders of one status, or all but the closed ones.
+CREATE INDEX IF NOT EXISTS rplreg_rpl_status ON rplreg (rpl_status);
+
 CREATE TABLE sendw (
     sd_id      VARCHAR(5)  NOT NULL PRIMARY KEY,
     sd_name    VARCHAR(30),

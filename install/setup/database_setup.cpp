@@ -78,29 +78,10 @@ bool runOnMaintenance(const QString &connectString, const QString &sql, QString 
     return ok;
 }
 
-} // namespace
-
-QString sqliteConnectString(const QString &file, bool mayCreate)
+// Runs the statements of a schema script from the resources one by one.
+bool runScript(QSqlDatabase db, const QString &resource, QString *error)
 {
-    return u"DRIVER=%1;Database=%2;Timeout=5000;NoCreat=%3"_s.arg(
-        QString::fromUtf8(QURDEX_SQLITE_ODBC_DRIVER), file, mayCreate ? u"0"_s : u"1"_s);
-}
-
-QString postgresConnectString(const QString &host, int port, const QString &user,
-                              const QString &password, const QString &database)
-{
-    QString s = u"DRIVER=%1;Servername=%2;Port=%3;Database=%4;UID=%5"_s.arg(
-        QString::fromUtf8(QURDEX_PG_ODBC_DRIVER), Transaction::connectValue(host),
-        QString::number(port), Transaction::connectValue(database), Transaction::connectValue(user));
-    if (!password.isEmpty())
-        s += u";PWD="_s + Transaction::connectValue(password);
-    return s;
-}
-
-bool createSchema(QSqlDatabase db, Engine engine, QString *error)
-{
-    QFile file(engine == Engine::Sqlite ? u":/install/schema/sqlite.sql"_s
-                                        : u":/install/schema/postgresql.sql"_s);
+    QFile file(resource);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
             *error = u"schema resource missing"_s;
@@ -116,6 +97,37 @@ bool createSchema(QSqlDatabase db, Engine engine, QString *error)
         }
     }
     return true;
+}
+
+} // namespace
+
+QString sqliteConnectString(const QString &file, bool mayCreate)
+{
+    return u"DRIVER=%1;Database=%2;Timeout=5000;StepAPI=1;NoCreat=%3"_s.arg(
+        QString::fromUtf8(QURDEX_SQLITE_ODBC_DRIVER), file, mayCreate ? u"0"_s : u"1"_s);
+}
+
+QString postgresConnectString(const QString &host, int port, const QString &user,
+                              const QString &password, const QString &database)
+{
+    QString s = u"DRIVER=%1;Servername=%2;Port=%3;Database=%4;UseDeclareFetch=1;Fetch=4096;UID=%5"_s.arg(
+        QString::fromUtf8(QURDEX_PG_ODBC_DRIVER), Transaction::connectValue(host),
+        QString::number(port), Transaction::connectValue(database), Transaction::connectValue(user));
+    if (!password.isEmpty())
+        s += u";PWD="_s + Transaction::connectValue(password);
+    return s;
+}
+
+bool createSchema(QSqlDatabase db, Engine engine, QString *error)
+{
+    return runScript(db, engine == Engine::Sqlite ? u":/install/schema/sqlite.sql"_s
+                                                  : u":/install/schema/postgresql.sql"_s,
+                     error);
+}
+
+bool upgradeSchema(QSqlDatabase db, QString *error)
+{
+    return runScript(db, u":/install/schema/upgrade.sql"_s, error);
 }
 
 bool insertUser(QSqlDatabase db, const QString &name, const QVariant &storedPassword,

@@ -10,7 +10,10 @@ namespace DatabaseSetup {
 enum class Engine { Sqlite, PostgreSql };
 
 // ODBC connection strings that name the driver by its file, so that no odbcinst.ini is needed.
-// NoCreat keeps the SQLite driver from making an empty database where a file is missing.
+// NoCreat keeps the SQLite driver from making an empty database where a file is missing;
+// StepAPI has it hand rows over as SQLite steps through them, not after copying the whole result;
+// UseDeclareFetch and Fetch have the PostgreSQL driver read a result through a cursor, 4096
+// rows at a time, for the same reason.
 QString sqliteConnectString(const QString &file, bool mayCreate);
 QString postgresConnectString(const QString &host, int port, const QString &user,
                               const QString &password, const QString &database);
@@ -18,6 +21,9 @@ QString postgresConnectString(const QString &host, int port, const QString &user
 // Runs the schema's statements one by one on db (already open). *error names the statement
 // that failed.
 bool createSchema(QSqlDatabase db, Engine engine, QString *error);
+// Brings a database made by an earlier installation up to the present schema (indexes added
+// since); harmless on a database that is up to date.
+bool upgradeSchema(QSqlDatabase db, QString *error);
 
 // Inserts "kwartz" and "principalrole" with their passwords (trimmed of blanks, then hashed).
 bool addReservedUsers(QSqlDatabase db, const QString &kwartzPassword,

@@ -3,6 +3,11 @@
 //   qurdex-setup --sqlite FILE
 //   qurdex-setup --postgresql --host HOST --port PORT --user USER [--database NAME]
 //                [--settings qurdex.ini]
+//   qurdex-setup --upgrade (--sqlite FILE | --postgresql --host HOST --port PORT --user USER
+//                [--database NAME])
+//
+// --upgrade brings an existing database up to the present schema (indexes added since) and
+// touches neither its rows nor its users.
 //
 // The reserved users' passwords come from the environment (QURDEX_KWARTZ_PASSWORD,
 // QURDEX_PRINCIPALROLE_PASSWORD), from --password-file FILE (lines "kwartz=…" and
@@ -298,6 +303,28 @@ int setUpPostgres(const QCommandLineParser &parser, const QString &kwartz, const
     return 0;
 }
 
+// Runs the upgrade steps on an existing database in one transaction.
+int upgrade(const QString &connectString)
+{
+    QString error;
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QODBC"_s, u"setup"_s);
+        db.setDatabaseName(connectString);
+        if (!db.open())
+            fail(u"cannot open the database: %1"_s.arg(db.lastError().text()));
+        ok = db.transaction() && DatabaseSetup::upgradeSchema(db, &error) && db.commit();
+        if (!ok)
+            db.rollback();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"setup"_s);
+    if (!ok)
+        fail(error);
+    say(u"The database is up to date."_s);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -320,12 +347,23 @@ int main(int argc, char **argv)
     parser.addOption({u"database"_s, u"PostgreSQL database name (default qurdex)."_s, u"NAME"_s, u"qurdex"_s});
     parser.addOption({u"settings"_s, u"The program's settings file, for the login role (default qurdex.ini)."_s,
                       u"FILE"_s, u"qurdex.ini"_s});
+    parser.addOption({u"upgrade"_s, u"Bring an existing database up to the present schema."_s});
     parser.addOption({u"password-file"_s, u"File with kwartz=… and principalrole=… lines."_s, u"FILE"_s});
     parser.process(app);
 
     const bool sqlite = parser.isSet(u"sqlite"_s);
     if (sqlite == parser.isSet(u"postgresql"_s))
         fail(u"give exactly one of --sqlite FILE and --postgresql"_s);
+    if (parser.isSet(u"upgrade"_s)) {
+        if (sqlite)
+            return upgrade(DatabaseSetup::sqliteConnectString(
+                QFileInfo(parser.value(u"sqlite"_s)).absoluteFilePath(), false));
+        const QString host = parser.value(u"host"_s);
+        const int port = parser.value(u"port"_s).toInt();
+        const QString user = parser.value(u"user"_s);
+        return upgrade(DatabaseSetup::postgresConnectString(host, port, user, serverPassword(host, port, user),
+                                                            parser.value(u"database"_s)));
+    }
     const QString target = sqlite ? QFileInfo(parser.value(u"sqlite"_s)).absoluteFilePath() : QString();
     if (sqlite && QFileInfo::exists(target))
         fail(u"%1 exists already; it is left as it is"_s.arg(target));

@@ -7,6 +7,7 @@
 #include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/redraw_guard.h"
+#include "runtime/ui/wait_cursor.h"
 
 #include <QLineEdit>
 
@@ -34,6 +35,8 @@ void appendBlankRowsAfterRead(DataWindowControl *list, int readResult, int count
 void read(DataWindowControl *list, int blankRows, bool holdRedraw, const QVariantList &arguments)
 {
     list->data()->setTransObject(&sqlca);
+    // The window is painted as it stands before the redraw goes off and the read begins.
+    const WaitCursor wait(list);
     std::optional<RedrawGuard> held;
     if (holdRedraw)
         held.emplace(list);
@@ -43,6 +46,7 @@ void read(DataWindowControl *list, int blankRows, bool holdRedraw, const QVarian
 void filterBy(DataWindowControl *list, const QString &expression, int blankRows)
 {
     dw::DataStore *ds = list->data();
+    const WaitCursor wait(list);
     const RedrawGuard held(list);
     // Set before the read, the new filter and the sort key both act on every row read.
     ds->setFilter(expression);
@@ -53,14 +57,19 @@ void rereadFresh(DataWindowControl *list, DataWindowControl *copy, const QString
                  const QVariantList &arguments, int blankRows,
                  const std::function<void(dw::DataStore *)> &adjust)
 {
-    const RedrawGuard held(list);
-    list->setDataObject(dataObject);
-    copy->setDataObject(dataObject);
-    list->data()->setTransObject(&sqlca);
-    copy->data()->setTransObject(&sqlca);
-    if (adjust)
-        adjust(list->data());
-    list->data()->retrieve(arguments);
+    // The repaints stay held until the blank rows are in, after the wait cursor has gone.
+    std::optional<RedrawGuard> held;
+    {
+        const WaitCursor wait(list);
+        held.emplace(list);
+        list->setDataObject(dataObject);
+        copy->setDataObject(dataObject);
+        list->data()->setTransObject(&sqlca);
+        copy->data()->setTransObject(&sqlca);
+        if (adjust)
+            adjust(list->data());
+        list->data()->retrieve(arguments);
+    }
     if (list->data()->rowCount() == 0)
         messageBox(u"提示"_s, u"没有找到相关纪记录"_s);
     appendBlankRows(list, blankRows);
@@ -70,6 +79,7 @@ void sortByColumn(DataWindowControl *list, const QString &column, SortForm form,
                   const QVariantList &arguments)
 {
     dw::DataStore *ds = list->data();
+    const WaitCursor wait(list);
     // A failed read keeps the list as it was, in its order.
     if (ds->retrieve(arguments) < 0 && ds->rowCount() > 0)
         return;
@@ -140,14 +150,17 @@ void printCopy(DataWindowControl *list, DataWindowControl *copy, const QString &
     dw::DataStore *source = list->data();
     dw::DataStore *target = copy->data();
     target->setTransObject(&sqlca);
-    target->reset();
-    if (source->rowCount() > 0)
-        source->rowsCopy(1, source->rowCount(), dw::Buffer::Primary, target, 0, dw::Buffer::Primary);
-    target->setFilter(u"not isnull("_s + keyColumn + u")"_s);
-    target->filter();
-    target->setSort(source->sortText());
-    if (sortRows)
-        target->sort();
+    {
+        const WaitCursor wait(list);
+        target->reset();
+        if (source->rowCount() > 0)
+            source->rowsCopy(1, source->rowCount(), dw::Buffer::Primary, target, 0, dw::Buffer::Primary);
+        target->setFilter(u"not isnull("_s + keyColumn + u")"_s);
+        target->filter();
+        target->setSort(source->sortText());
+        if (sortRows)
+            target->sort();
+    }
     gf_dw_printpreview(copy);
 }
 

@@ -48,6 +48,9 @@ void OrderList::onOpen()
 
 void OrderList::onActivate()
 {
+    // The open event has just read the rows.
+    if (activationFollowsOpen())
+        return;
     ListWindow::read(dw_1, blankRows, true, readArguments());
 }
 

@@ -5,6 +5,7 @@
 #include "runtime/ui/fonts.h"
 #include "runtime/ui/input_limit.h"
 #include "runtime/ui/units.h"
+#include "runtime/ui/wait_cursor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -170,15 +171,17 @@ void PreviewWindowBase::openCopy(bool sortAndGroup)
 {
     idw_data = message.object_arg;
     dw::DataStore *copy = dw_print->data();
-    // The caller's DataWindow is only read: its definition and its full state.
+    // The caller's DataWindow is only read: its definition and its rows, which the copy
+    // shares until one side changes them.
     const dw::DataStore *source = storeOf(idw_data);
-    if (source) {
-        copy->create(source->describe(u"datawindow.syntax"_s));
-        copy->setFullState(source->getFullState());
-    }
-    if (sortAndGroup) {
-        copy->sort();
-        dw_print->groupCalc();
+    {
+        const WaitCursor wait(qobject_cast<QWidget *>(idw_data));
+        if (source)
+            copy->copyFrom(*source);
+        if (sortAndGroup) {
+            copy->sort();
+            dw_print->groupCalc();
+        }
     }
     copy->modify(u"datawindow.print.preview=yes datawindow.print.preview.rulers=yes"_s);
     ue_set_page();

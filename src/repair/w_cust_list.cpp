@@ -10,6 +10,7 @@
 #include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/units.h"
+#include "runtime/ui/wait_cursor.h"
 #include "runtime/ui/window_style.h"
 
 #include <QComboBox>
@@ -72,7 +73,10 @@ w_cust_list::w_cust_list()
 void w_cust_list::onOpen()
 {
     dw_1->data()->setTransObject(&sqlca);
-    dw_1->data()->retrieve();
+    {
+        const WaitCursor wait(dw_1);
+        dw_1->data()->retrieve();
+    }
     ddlb_1->setCurrentText(u"全部客户"_s);
     ListWindow::appendBlankRows(dw_1, blankRows);
     Units::centerOnScreen(this);
@@ -80,6 +84,9 @@ void w_cust_list::onOpen()
 
 void w_cust_list::onActivate()
 {
+    // The open event has just read the rows.
+    if (activationFollowsOpen())
+        return;
     ListWindow::read(dw_1, blankRows, true);
 }
 

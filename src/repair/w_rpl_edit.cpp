@@ -81,7 +81,9 @@ QString w_rpl_edit::wf_new_rpl_id(const QDate &today)
     const QString prefix = QString::number(today.year()).right(2);
     QVariantList into;
     // The outcome is not examined: a failed read starts the year's sequence.
-    sqlca.selectInto(u"SELECT max(rpl_id) FROM rplreg WHERE substr(rpl_id, 1, 2) = ?"_s, { prefix }, &into);
+    // A range on the key, so that the database reads the year's end of its key index.
+    sqlca.selectInto(u"SELECT max(rpl_id) FROM rplreg WHERE rpl_id >= ? AND rpl_id <= ?"_s,
+                     { prefix + u"000000"_s, prefix + u"999999"_s }, &into);
     const QVariant largest = into.value(0);
     if (largest.isNull() || largest.toString().isEmpty())
         return prefix + u"000001"_s;

@@ -71,8 +71,11 @@ void w_userlist::onOpen()
 
 void w_userlist::onActivate()
 {
-    dw_1->data()->setTransObject(&sqlca);
-    readRows();
+    // Right after the opening the open event has just read the rows.
+    if (!activationFollowsOpen()) {
+        dw_1->data()->setTransObject(&sqlca);
+        readRows();
+    }
     if (gc_current_user != u"kwartz"_s) {
         cb_2->setEnabled(false);
         cb_3->setEnabled(false);

@@ -42,6 +42,7 @@ private slots:
     void startScriptKeepsSecretsPrivate();
     void postgresqlRecipe();
     void serverPasswordAndFailedSetUp();
+    void upgradeAddsIndex();
 
 private:
     static QString setupTool() { return qEnvironmentVariable("QURDEX_SETUP"); }
@@ -77,6 +78,23 @@ private:
             | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
             | QFileDevice::ExeOther;
         return QFile::exists(path) && !(QFile::permissions(path) & others);
+    }
+    // Runs one statement on the SQLite file; the first value of its first row, or "-" on failure.
+    static QString sqliteValue(const QString &file, const QString &sql, const QVariantList &binds = {})
+    {
+        QString out = u"-"_s;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QODBC"_s, u"check"_s);
+            db.setDatabaseName(DatabaseSetup::sqliteConnectString(file, false));
+            QSqlQuery q(db);
+            const bool ready = db.open() && q.prepare(sql);
+            for (const QVariant &b : binds)
+                q.addBindValue(b);
+            if (ready && q.exec())
+                out = q.next() ? q.value(0).toString() : QString();
+        }
+        QSqlDatabase::removeDatabase(u"check"_s);
+        return out;
     }
     static int userCount(const QString &file)
     {
@@ -421,6 +439,32 @@ void TstSetup::serverPasswordAndFailedSetUp()
     QCOMPARE(setUp(u"adm;pw"_s, &output, true), 0);
     QVERIFY2(output.contains(u"Password of %1 on the PostgreSQL server"_s.arg(adminRole)), qPrintable(output));
     QVERIFY2(output.contains(u"Created the login role made_by_"_s + pid), qPrintable(output));
+}
+
+void TstSetup::upgradeAddsIndex()
+{
+    // A database made before the status index: --upgrade adds it, keeps the rows and users,
+    // and may run again.
+    QTemporaryDir dir;
+    const QString target = dir.filePath(u"qurdex.db"_s);
+    QCOMPARE(run(setupTool(), { u"--sqlite"_s, target }, dir.path()), 0);
+    const QString indexCount = u"SELECT COUNT(*) FROM sqlite_master WHERE name = 'rplreg_rpl_status'"_s;
+    QCOMPARE(sqliteValue(target, u"DROP INDEX rplreg_rpl_status"_s), QString());
+    QCOMPARE(sqliteValue(target, u"INSERT INTO rplreg (rpl_id, rpl_status) VALUES (?, ?)"_s,
+                         { u"27000001"_s, u"等待处理"_s }),
+             QString());
+    QCOMPARE(sqliteValue(target, indexCount), u"0"_s);
+    for (int round = 0; round < 2; ++round) {
+        QString output;
+        QCOMPARE(run(setupTool(), { u"--upgrade"_s, u"--sqlite"_s, target }, dir.path(), &output), 0);
+        QCOMPARE(sqliteValue(target, indexCount), u"1"_s);
+    }
+    QCOMPARE(sqliteValue(target, u"SELECT rpl_id FROM rplreg WHERE rpl_status = ?"_s, { u"等待处理"_s }),
+             u"27000001"_s);
+    QCOMPARE(userCount(target), 2);
+    // A missing file is refused, not made.
+    QVERIFY(run(setupTool(), { u"--upgrade"_s, u"--sqlite"_s, dir.filePath(u"none.db"_s) }, dir.path()) != 0);
+    QVERIFY(!QFile::exists(dir.filePath(u"none.db"_s)));
 }
 
 QTEST_MAIN(TstSetup)

@@ -464,14 +464,15 @@ void TstCustomers::searchBox_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("expected"); // row, 0 for not found
 
-    QTest::newRow("code") << u"C02"_s << 2;
-    QTest::newRow("name, spaces around") << u"  乙公司 "_s << 2;
+    // Sorted by code in the Chinese locale's order: "同名" first, then C01 to C05.
+    QTest::newRow("code") << u"C02"_s << 3;
+    QTest::newRow("name, spaces around") << u"  乙公司 "_s << 3;
     QTest::newRow("leading tab stays") << u"\t乙公司"_s << 0;
-    QTest::newRow("quote is literal") << u"O'Neil"_s << 4;
-    QTest::newRow("tilde and quotes") << u"~\"x~'"_s << 5;
+    QTest::newRow("quote is literal") << u"O'Neil"_s << 5;
+    QTest::newRow("tilde and quotes") << u"~\"x~'"_s << 6;
     QTest::newRow("quote not matching") << u"O'"_s << 0;
     QTest::newRow("expression text is a value") << u"' or '1'='1"_s << 0;
-    QTest::newRow("uppermost of several") << u"同名"_s << 6;
+    QTest::newRow("uppermost of several") << u"同名"_s << 1;
     QTest::newRow("empty finds no blank row") << u"  "_s << 0;
     QTest::newRow("case counts") << u"c02"_s << 0;
 }

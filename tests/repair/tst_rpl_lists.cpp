@@ -12,6 +12,8 @@
 #include "ui_driver.h"
 
 #include <QComboBox>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -61,6 +63,7 @@ private slots:
     void init();
     void cleanup();
     void currentList();
+    void openReadsOnce();
     void lostConnectionKeepsTheList();
     void currentSearch_data();
     void currentSearch();
@@ -208,6 +211,36 @@ void TstRplLists::currentList()
     Ui::click(list->cb_2);
     Ui::settle();
     QVERIFY(!WindowManager::instance().find<w_curr_rpllist>());
+}
+
+void TstRplLists::openReadsOnce()
+{
+    // The activation that follows the opening is the opening's read: an order stored between
+    // the two shows only at the next activation.
+    m_menu->item(u"m_业务处理.m_当前业务.m_未结单返修品"_s)->trigger();
+    auto *list = WindowManager::instance().find<w_curr_rpllist>();
+    QVERIFY(list);
+    addOrder(u"26000001"_s, u"等待处理"_s, u"键盘"_s);
+    QVERIFY(QTest::qWaitForWindowActive(list));
+    Ui::settle();
+    QCOMPARE(numbers(list->dw_1), withBlanks({}));
+
+    // A read and the print copy show the wait cursor while they work, and only then.
+    QList<int> cursors;
+    const auto record = [&cursors] {
+        const QCursor *c = QGuiApplication::overrideCursor();
+        cursors.append(c ? int(c->shape()) : -1);
+    };
+    connect(list->dw_1->data(), &dw::DataStore::rowsChanged, this, record);
+    connect(list->dw_2->data(), &dw::DataStore::rowsChanged, this, record);
+    comeBack(list);
+    QCOMPARE(numbers(list->dw_1), withBlanks({ u"26000001"_s }));
+    QVERIFY(!cursors.isEmpty());
+    QCOMPARE(cursors.first(), int(Qt::WaitCursor));
+    cursors.clear();
+    QVERIFY(print(list->cb_1).ran);
+    QCOMPARE(cursors.value(0), int(Qt::WaitCursor));
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
 void TstRplLists::currentSearch_data()

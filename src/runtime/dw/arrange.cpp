@@ -4,7 +4,11 @@
 #include "runtime/dw/expression.h"
 #include "runtime/dw/row_scope.h"
 
+#include <QCollator>
+#include <QLocale>
+
 #include <algorithm>
+#include <functional>
 #include <numeric>
 
 using namespace Qt::StringLiterals;
@@ -79,6 +83,163 @@ int compareValues(const QVariant &a, const QVariant &b, ColumnType type)
     }
     }
     return 0;
+}
+
+const QCollator &textCollator()
+{
+    // Chinese text in the order of its own locale (by reading) rather than by code point.
+    static thread_local const QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    return collator;
+}
+
+// A column's values share its type, so they are read in place rather than converted.
+template<class T>
+const T *as(const QVariant &v)
+{
+    return v.metaType() == QMetaType::fromType<T>() ? static_cast<const T *>(v.constData()) : nullptr;
+}
+
+// The sort key of a non-NULL value: numbers as doubles, whole numbers, dates (Julian days) and
+// times (milliseconds) as integers, texts as the collator's sort keys.
+double numberKey(const QVariant &v)
+{
+    const double *d = as<double>(v);
+    return d ? *d : v.toDouble();
+}
+
+qint64 integerKey(const QVariant &v, ColumnType type)
+{
+    switch (type) {
+    case ColumnType::Date: {
+        const QDate *d = as<QDate>(v);
+        return d ? d->toJulianDay() : v.toDate().toJulianDay();
+    }
+    case ColumnType::DateTime:
+        return v.toDateTime().toMSecsSinceEpoch();
+    default: {
+        const qlonglong *n = as<qlonglong>(v);
+        return n ? *n : v.toLongLong();
+    }
+    }
+}
+
+QCollatorSortKey textKey(const QVariant &v)
+{
+    return textCollator().sortKey(v.typeId() == QMetaType::QString ? *static_cast<const QString *>(v.constData())
+                                                                   : QString());
+}
+
+constexpr std::size_t Ahead = 8;
+
+void prefetch(const QList<QVariant> &values, int column)
+{
+    __builtin_prefetch(values.constData() + column);
+}
+
+// The order of the rows by one key: the keys sorted next to their row indexes, NULLs first
+// when ascending and last when descending, rows of equal keys in their order.
+template<class Key, class MakeKey, class Less>
+std::vector<int> orderByKey(const Rows &rows, const SortKey &k, MakeKey makeKey, Less less)
+{
+    std::vector<std::pair<Key, int>> valued;
+    std::vector<int> nulls;
+    valued.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        // Each row's values live in a block of their own: asking for a later row's value ahead
+        // lets the memory work while this one is read.
+        if (i + Ahead < rows.size())
+            prefetch(rows[i + Ahead].values, k.column);
+        const QVariant &v = rows[i].values.at(k.column);
+        if (v.isValid())
+            valued.emplace_back(makeKey(v), int(i));
+        else
+            nulls.push_back(int(i));
+    }
+    if (k.descending)
+        std::stable_sort(valued.begin(), valued.end(), [&](const auto &a, const auto &b) { return less(b.first, a.first); });
+    else
+        std::stable_sort(valued.begin(), valued.end(), [&](const auto &a, const auto &b) { return less(a.first, b.first); });
+    std::vector<int> index;
+    index.reserve(rows.size());
+    if (!k.descending)
+        index = std::move(nulls);
+    for (const auto &v : valued)
+        index.push_back(v.second);
+    if (k.descending)
+        index.insert(index.end(), nulls.begin(), nulls.end());
+    return index;
+}
+
+std::vector<int> orderByKey(const Rows &rows, const SortKey &k, ColumnType type)
+{
+    switch (type) {
+    case ColumnType::Char:
+        return orderByKey<QCollatorSortKey>(rows, k, textKey, [](const QCollatorSortKey &a, const QCollatorSortKey &b) {
+            return a.compare(b) < 0;
+        });
+    case ColumnType::Number:
+        return orderByKey<double>(rows, k, numberKey, std::less<double>());
+    case ColumnType::Long:
+    case ColumnType::Date:
+    case ColumnType::DateTime:
+        return orderByKey<qint64>(rows, k, [type](const QVariant &v) { return integerKey(v, type); },
+                                  std::less<qint64>());
+    }
+    return {};
+}
+
+// The order of the rows by several keys: each key's values gathered once per column.
+std::vector<int> orderByKeys(const Rows &rows, const QList<SortKey> &keys, const Definition &def)
+{
+    struct Column
+    {
+        bool descending;
+        ColumnType type;
+        std::vector<quint8> nulls;
+        std::vector<QCollatorSortKey> texts;
+        std::vector<double> numbers;
+        std::vector<qint64> integers;
+    };
+    std::vector<Column> columns;
+    for (const SortKey &k : keys) {
+        const ColumnType type = def.table.columns[k.column].type;
+        Column c{k.descending, type, {}, {}, {}, {}};
+        c.nulls.reserve(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (i + Ahead < rows.size())
+                prefetch(rows[i + Ahead].values, k.column);
+            const QVariant &v = rows[i].values.at(k.column);
+            const bool null = !v.isValid();
+            c.nulls.push_back(null);
+            if (type == ColumnType::Char)
+                c.texts.push_back(textKey(v));
+            else if (type == ColumnType::Number)
+                c.numbers.push_back(null ? 0.0 : numberKey(v));
+            else
+                c.integers.push_back(null ? 0 : integerKey(v, type));
+        }
+        columns.push_back(std::move(c));
+    }
+    std::vector<int> index(rows.size());
+    std::iota(index.begin(), index.end(), 0);
+    std::stable_sort(index.begin(), index.end(), [&](int a, int b) {
+        const auto x = std::size_t(a), y = std::size_t(b);
+        for (const Column &c : columns) {
+            int order;
+            if (c.nulls[x] || c.nulls[y])
+                order = c.nulls[x] == c.nulls[y] ? 0 : (c.nulls[x] ? -1 : 1);
+            else if (c.type == ColumnType::Char)
+                order = c.texts[x].compare(c.texts[y]);
+            else if (c.type == ColumnType::Number)
+                order = c.numbers[x] < c.numbers[y] ? -1 : (c.numbers[x] > c.numbers[y] ? 1 : 0);
+            else
+                order = c.integers[x] < c.integers[y] ? -1 : (c.integers[x] > c.integers[y] ? 1 : 0);
+            if (order != 0)
+                return c.descending ? order > 0 : order < 0;
+        }
+        return false;
+    });
+    return index;
 }
 
 } // namespace
@@ -177,56 +338,14 @@ bool DataStore::applySort()
         return false;
     if (keys.isEmpty() || m_primary.size() < 2)
         return true;
-    // The sort values are gathered once: texts as views of their characters (no reference
-    // counting, one memory access per comparison), other values by address.
-    struct Column
-    {
-        SortKey key;
-        ColumnType type;
-        std::vector<QStringView> texts;
-        std::vector<quint8> nulls;
-        std::vector<const QVariant *> values;
-    };
-    std::vector<Column> columns;
-    for (const SortKey &k : std::as_const(keys)) {
-        Column c{k, m_def.table.columns[k.column].type, {}, {}, {}};
-        if (c.type == ColumnType::Char) {
-            c.texts.reserve(m_primary.size());
-            c.nulls.reserve(m_primary.size());
-            for (const Row &r : m_primary) {
-                const QVariant &v = r.values.at(k.column);
-                const bool null = v.typeId() != QMetaType::QString;
-                c.nulls.push_back(null);
-                c.texts.push_back(null ? QStringView() : QStringView(*static_cast<const QString *>(v.constData())));
-            }
-        } else {
-            c.values.reserve(m_primary.size());
-            for (const Row &r : m_primary)
-                c.values.push_back(&r.values.at(k.column));
-        }
-        columns.push_back(std::move(c));
-    }
-    std::vector<int> index(m_primary.size());
-    std::iota(index.begin(), index.end(), 0);
-    std::stable_sort(index.begin(), index.end(), [&](int a, int b) {
-        const auto x = std::size_t(a), y = std::size_t(b);
-        for (const Column &c : columns) {
-            int order;
-            if (c.type == ColumnType::Char) {
-                if (c.nulls[x] || c.nulls[y])
-                    order = c.nulls[x] == c.nulls[y] ? 0 : (c.nulls[x] ? -1 : 1);
-                else
-                    order = c.texts[x].compare(c.texts[y]);
-            } else {
-                order = compareValues(*c.values[x], *c.values[y], c.type);
-            }
-            if (order != 0)
-                return c.key.descending ? order > 0 : order < 0;
-        }
-        return false;
-    });
+    // Every sort value is turned once into a key that compares without conversion: texts into
+    // the collator's sort keys, numbers, dates and times into plain numbers.
+    const std::size_t n = m_primary.size();
+    const std::vector<int> index = keys.size() == 1
+        ? orderByKey(m_primary, keys.first(), m_def.table.columns[keys.first().column].type)
+        : orderByKeys(m_primary, keys, m_def);
     Rows sorted;
-    sorted.reserve(m_primary.size());
+    sorted.reserve(n);
     for (int i : index)
         sorted.push_back(std::move(m_primary[std::size_t(i)]));
     m_primary = std::move(sorted);

@@ -513,6 +513,19 @@ void DataStore::clearRows()
     setCurrent(0);
 }
 
+bool DataStore::holdsChanges() const
+{
+    if (!m_delete.empty())
+        return true;
+    for (const Rows *rows : {&m_primary, &m_filter}) {
+        for (const Row &r : *rows) {
+            if (r.status == ItemStatus::DataModified || r.status == ItemStatus::NewModified)
+                return true;
+        }
+    }
+    return false;
+}
+
 int DataStore::reset()
 {
     clearRows();

@@ -90,7 +90,9 @@ public:
     Transaction *transObject() const { return m_trans; }
 
     // Replaces every row by the rows the SELECT reads; the filter and sort criteria act on
-    // them. The number of rows shown, or -1.
+    // them. The number of rows shown, or -1. A SELECT that fails keeps the rows; once it runs,
+    // rows that hold no change are let go before the new ones arrive (old and new are never
+    // held together), so a fetch that fails midway leaves such a store empty.
     int retrieve(const QVariantList &arguments = {});
     // Writes the changes: DELETEs, then UPDATEs of the changed updatable columns, then
     // INSERTs, by key, with bound values. 1 or -1. With resetFlags the status is reset once the
@@ -172,6 +174,11 @@ public:
     // Every buffer with its status, the definition, and the children's rows, in one blob.
     QByteArray getFullState() const;
     int setFullState(const QByteArray &state);
+    // Makes this store what setFullState(source.getFullState()) makes it, without the blob:
+    // the definition, every buffer with its status, the current row and the children's rows;
+    // the transaction stays. The values are shared with the source until either side changes
+    // them, so a copy costs little more than its row headers.
+    int copyFrom(const DataStore &source);
 
     // ---- expressions and per-row attributes (for find, filter, the control and printing) ----
 
@@ -214,6 +221,9 @@ private:
     Rows &rowsRef(Buffer buffer);
     const Row *rowAt(int row, Buffer buffer) const;
     void clearRows();
+    // Whether a row holds a change the user made: a changed or deleted row, or a new row with
+    // a value set.
+    bool holdsChanges() const;
     void setCurrent(int row);
     void renumberOrder();
     qint64 orderBefore(int index) const;

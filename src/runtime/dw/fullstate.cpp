@@ -7,6 +7,8 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace dw {
@@ -192,6 +194,38 @@ int DataStore::setFullState(const QByteArray &state)
     return 1;
 }
 
+int DataStore::copyFrom(const DataStore &source)
+{
+    if (&source == this)
+        return 1;
+    Transaction *trans = m_trans;
+    clearRows();
+    m_def = source.m_def;
+    m_expressions.clear();
+    m_groupStarts.clear();
+    setTransObject(nullptr);
+    buildChildren();
+    emit definitionChanged();
+    m_dataObject = source.m_dataObject;
+    for (Buffer b : {Buffer::Primary, Buffer::Filter, Buffer::Delete}) {
+        const Rows &from = source.rows(b);
+        Rows &to = rowsRef(b);
+        to.reserve(from.size());
+        for (const Row &r : from)
+            to.push_back(r.clone());
+    }
+    m_lastOrder = source.m_lastOrder;
+    m_current = 0;
+    setCurrent(std::clamp(source.m_current, 0, rowCount()));
+    setTransObject(trans);
+    for (auto it = source.m_children.cbegin(); it != source.m_children.cend(); ++it) {
+        if (DataStore *child = m_children.value(it.key()))
+            child->copyFrom(*it.value());
+    }
+    emit rowsChanged();
+    return 1;
+}
+
 int DataStore::rowsCopy(int start, int end, Buffer source, DataStore *target, int before, Buffer destination)
 {
     const Rows &from = rows(source);
@@ -203,25 +237,33 @@ int DataStore::rowsCopy(int start, int end, Buffer source, DataStore *target, in
     const Rows &to = target->rows(destination);
     if (before < 1 || before > int(to.size()))
         before = int(to.size()) + 1;
+    // The copies share their values with the source, and their originals (all NULL) with each
+    // other, until they are changed: a copy of many rows costs little more than its headers.
+    const QList<QVariant> nulls(columnCount());
     Rows copies;
+    copies.reserve(std::size_t(end - start + 1));
     for (int i = start; i <= end; ++i) {
         const Row &src = from[std::size_t(i - 1)];
         Row r;
         r.values = src.values;
+        QBitArray modified(columnCount());
         for (int c = 0; c < columnCount(); ++c) {
+            const QVariant &value = r.values.at(c);
+            if (!value.isValid())
+                continue;
+            const ColumnType type = target->m_def.table.columns[c].type;
             QVariant v;
-            if (coerceValue(r.values.at(c), target->m_def.table.columns[c].type, &v))
+            if (value.typeId() != metaTypeOf(type) && coerceValue(value, type, &v))
                 r.values[c] = v;
+            if (r.values.at(c).isValid())
+                modified.setBit(c);
         }
         // A copy is a new row of the target, changed in every column that holds a value.
         r.status = ItemStatus::NewModified;
-        for (int c = 0; c < columnCount(); ++c) {
-            if (r.values.at(c).isValid())
-                r.markModified(c);
-        }
-        if (r.changes) {
-            for (int c = 0; c < columnCount(); ++c)
-                r.changes->original[c] = QVariant();
+        if (modified.count(true) > 0) {
+            r.changes = std::make_unique<RowChanges>();
+            r.changes->original = nulls;
+            r.changes->modified = std::move(modified);
         }
         copies.push_back(std::move(r));
     }

@@ -2,11 +2,14 @@
 // compact row form, typed NULLs of the driver made NULL and values brought to the column types.
 #include "runtime/dw/datastore.h"
 
+#include "runtime/sql/odbc_block_reader.h"
 #include "runtime/sql/transaction.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <unordered_set>
 
 using namespace Qt::StringLiterals;
 
@@ -15,6 +18,69 @@ namespace dw {
 namespace {
 
 constexpr qint64 OrderGap = qint64(1) << 16;
+
+OdbcBlockReader::Kind readKindOf(ColumnType type)
+{
+    switch (type) {
+    case ColumnType::Char: return OdbcBlockReader::Kind::Text;
+    case ColumnType::Long: return OdbcBlockReader::Kind::Integer;
+    case ColumnType::Number: return OdbcBlockReader::Kind::Double;
+    case ColumnType::Date: return OdbcBlockReader::Kind::Date;
+    case ColumnType::DateTime: return OdbcBlockReader::Kind::DateTime;
+    }
+    return OdbcBlockReader::Kind::Text;
+}
+
+// Holds each text of a column once: a row's text that equals one held already shares it.
+// Lists repeat a few values in many rows (a status, a repair way, a customer), so this saves
+// most of their text; a column whose texts turn out mostly distinct stops being pooled.
+class TextPool
+{
+public:
+    explicit TextPool(const std::vector<ColumnType> &types)
+    {
+        for (std::size_t c = 0; c < types.size(); ++c) {
+            if (types[c] == ColumnType::Char)
+                m_columns.push_back({int(c), {}, 0, true});
+        }
+    }
+
+    void share(QList<QVariant> &values)
+    {
+        for (Column &c : m_columns) {
+            if (!c.pooling)
+                continue;
+            QVariant &v = values[c.index];
+            if (v.typeId() != QMetaType::QString)
+                continue;
+            const QString &text = *static_cast<const QString *>(v.constData());
+            const auto [it, added] = c.texts.insert(text);
+            if (!added)
+                v = *it;
+            // After a sample, a column with more distinct texts than a quarter of its rows is
+            // not worth the look-ups.
+            if (++c.seen == Sample && c.texts.size() > Sample / 4) {
+                c.pooling = false;
+                c.texts = {};
+            }
+        }
+    }
+
+private:
+    static constexpr std::size_t Sample = 4096;
+    struct Hash
+    {
+        std::size_t operator()(const QString &s) const noexcept { return qHash(s); }
+    };
+    struct Column
+    {
+        int index;
+        std::unordered_set<QString, Hash> texts;
+        std::size_t seen;
+        bool pooling;
+    };
+    std::vector<Column> m_columns;
+};
 
 QVariant argumentValue(const QVariant &value, const QString &type)
 {
@@ -128,35 +194,67 @@ int DataStore::retrieve(const QVariantList &arguments)
     }
     std::vector<int> wanted(static_cast<std::size_t>(n));
     std::vector<ColumnType> types(static_cast<std::size_t>(n));
+    std::vector<OdbcBlockReader::Kind> kinds(static_cast<std::size_t>(n));
     for (int c = 0; c < n; ++c) {
         types[std::size_t(c)] = table.columns[c].type;
         wanted[std::size_t(c)] = metaTypeOf(table.columns[c].type);
+        kinds[std::size_t(c)] = readKindOf(table.columns[c].type);
     }
+
+    // The rows read replace these; while none of them holds a change they go before the read,
+    // so that old and new rows are never held together.
+    const bool cleared = !holdsChanges();
+    if (cleared)
+        clearRows();
+    const auto failRead = [&] {
+        if (cleared)
+            emit rowsChanged();
+        return fail({errorCode(query.lastError()), errorText(query.lastError()), sql, Buffer::Primary, 0});
+    };
 
     Rows all;
     qint64 order = 0;
-    while (query.next()) {
+    TextPool pool(types);
+    const auto keep = [&](QList<QVariant> &&values) {
+        pool.share(values);
         Row row;
-        row.values.reserve(n);
-        for (int c = 0; c < n; ++c) {
-            QVariant v = query.value(c);
-            if (v.isNull()) {
-                v = QVariant();
-            } else if (v.typeId() != wanted[std::size_t(c)]) {
-                QVariant converted;
-                if (coerceValue(v, types[std::size_t(c)], &converted))
-                    v = std::move(converted);
-                else
-                    v = QVariant();
-            }
-            row.values.append(std::move(v));
-        }
+        row.values = std::move(values);
         row.order = (order += OrderGap);
         all.push_back(std::move(row));
+    };
+    const OdbcBlockReader::Outcome outcome = OdbcBlockReader::read(query, kinds, keep);
+    if (outcome == OdbcBlockReader::Outcome::Abandoned) {
+        // Some value needs the general path: the rows are read again through it.
+        all.clear();
+        order = 0;
+        pool = TextPool(types);
+        if (!query.exec())
+            return failRead();
     }
-    if (query.lastError().isValid())
-        return fail({errorCode(query.lastError()), errorText(query.lastError()), sql, Buffer::Primary, 0});
+    if (outcome != OdbcBlockReader::Outcome::Done) {
+        while (query.next()) {
+            QList<QVariant> values;
+            values.reserve(n);
+            for (int c = 0; c < n; ++c) {
+                QVariant v = query.value(c);
+                if (v.isNull()) {
+                    v = QVariant();
+                } else if (v.typeId() != wanted[std::size_t(c)]) {
+                    QVariant converted;
+                    if (coerceValue(v, types[std::size_t(c)], &converted))
+                        v = std::move(converted);
+                    else
+                        v = QVariant();
+                }
+                values.append(std::move(v));
+            }
+            keep(std::move(values));
+        }
+        if (query.lastError().isValid())
+            return failRead();
+    }
     query.finish();
+    all.shrink_to_fit();
 
     clearRows();
     m_lastOrder = order;

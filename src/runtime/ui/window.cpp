@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
 
@@ -13,6 +14,12 @@ Window::Window(Kind kind, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     if (kind == Kind::Response)
         setWindowModality(Qt::ApplicationModal);
+    // Another window that becomes active after this one has shown, and before this one did,
+    // makes this window's first activation a later one.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
+        if (m_openingActivation && isVisible() && focus && focus != windowHandle())
+            m_openingActivation = false;
+    });
 }
 
 Window::~Window() = default;
@@ -31,8 +38,12 @@ void Window::closeWithReturn(double number)
 
 bool Window::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate && !m_closing)
+    if (event->type() == QEvent::WindowActivate && !m_closing) {
+        m_activationFollowsOpen = m_openingActivation;
+        m_openingActivation = false;
         onActivate();
+        m_activationFollowsOpen = false;
+    }
     return QWidget::event(event);
 }
 

@@ -41,12 +41,18 @@ signals:
     void closed();
 
 protected:
+    // True inside onActivate for the activation that follows the opening at once, before any
+    // other window became active: what the open event read is still what it would read now.
+    bool activationFollowsOpen() const { return m_activationFollowsOpen; }
+
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     Kind m_kind;
     bool m_closing = false;
+    bool m_openingActivation = true;    // the next activation is the first after the opening
+    bool m_activationFollowsOpen = false;
 };
 
 // Opens windows and keeps at most one instance of each window class. Opening a window that is

@@ -5,6 +5,7 @@
 #include "runtime/sql/transaction.h"
 #include "test_database.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -96,6 +97,8 @@ private slots:
     void cleanup();
     void retrieveValues();
     void retrieveErrors();
+    void retrieveManyRows_data();
+    void retrieveManyRows();
     void status_data();
     void status();
     void updateStatements();
@@ -111,6 +114,7 @@ private slots:
     void findWithQuotedText();
     void protectPerRow();
     void fullStateRoundTrip();
+    void directCopyMatchesFullState();
     void rowsOutOfRange();
     void childAndDataObject();
     void rowsCopyAsNewRows();
@@ -198,6 +202,58 @@ void TestDataStore::retrieveValues()
     open(lines, linesSyntax);
     QCOMPARE(lines.retrieve({u"00001"_s}), 5);
     QCOMPARE(lines.item(3, u"sdd_order"_s), QVariant(qlonglong(3)));
+}
+
+void TestDataStore::retrieveManyRows_data()
+{
+    QTest::addColumn<int>("longRow");      // a row whose remark is longer than its column, 0: none
+    QTest::addColumn<int>("longLength");
+    QTest::newRow("values of every kind") << 0 << 0;
+    // SQLite keeps a longer text than the column declares; it must arrive whole.
+    QTest::newRow("a text past its width") << 1500 << 40;
+    QTest::newRow("a text past any buffer") << 2999 << 5000;
+}
+
+void TestDataStore::retrieveManyRows()
+{
+    QFETCH(int, longRow);
+    QFETCH(int, longLength);
+    if (longRow > 0 && TestDatabase::isPostgreSql())
+        QSKIP("PostgreSQL keeps no text longer than its column");
+    constexpr int Rows = 3000;
+    const QString longText(longLength, u'长');
+    QSqlDatabase conn = m_db->db();
+    QVERIFY(conn.transaction());
+    QSqlQuery insert(conn);
+    QVERIFY(insert.prepare(u"INSERT INTO sendw_detail (sd_id, sdd_order, sdd_rmk, rpl_id) VALUES (?, ?, ?, ?)"_s));
+    for (int i = 1; i <= Rows; ++i) {
+        insert.bindValue(0, u"B0001"_s);
+        insert.bindValue(1, i);
+        insert.bindValue(2, i == longRow ? QVariant(longText)
+                            : i % 7 == 0 ? QVariant(QMetaType::fromType<QString>())
+                            : i % 11 == 0 ? QVariant(QString(u""_s))
+                                          : QVariant(u"备注%1'\"~"_s.arg(i)));
+        insert.bindValue(3, u"R%1"_s.arg(i, 7, 10, QChar(u'0')));
+        QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+    }
+    QVERIFY(conn.commit());
+
+    DataStore ds;
+    open(ds, linesSyntax);
+    QCOMPARE(ds.retrieve({u"B0001"_s}), Rows);
+    for (int i = 1; i <= Rows; ++i) {
+        QCOMPARE(ds.item(i, u"sdd_order"_s), QVariant(qlonglong(i)));
+        const QVariant rmk = ds.item(i, u"sdd_rmk"_s);
+        if (i == longRow)
+            QCOMPARE(rmk.toString(), longText);
+        else if (i % 7 == 0)
+            QCOMPARE(rmk, QVariant());
+        else if (i % 11 == 0)
+            QCOMPARE(rmk, QVariant(QString()));
+        else
+            QCOMPARE(rmk.toString(), u"备注%1'\"~"_s.arg(i));
+        QCOMPARE(ds.getItemString(i, u"rpl_id"_s), u"R%1"_s.arg(i, 7, 10, QChar(u'0')));
+    }
 }
 
 void TestDataStore::retrieveErrors()
@@ -585,6 +641,58 @@ void TestDataStore::fullStateRoundTrip()
     copy.setItem(1, u"sd_addr"_s, u"副本"_s);
     QVERIFY(ds.getItemString(1, u"sd_addr"_s) != u"副本"_s);
     QCOMPARE(copy.setFullState(QByteArray("garbage")), -1);
+}
+
+void TestDataStore::directCopyMatchesFullState()
+{
+    const TestDatabase &db = *m_db;
+    QVERIFY(db.exec(u"INSERT INTO customer (cust_id, cust_name, cust_class) VALUES ('C0001', '甲供应', '供货商家')"_s));
+    DataStore ds;
+    open(ds, headerSyntax);
+    QCOMPARE(ds.retrieve({u"*"_s}), 2);
+    QCOMPARE(ds.setItem(1, u"sd_addr"_s, u"改过"_s), 1);
+    QCOMPARE(ds.deleteRow(2), 1);
+    ds.setItem(ds.insertRow(0), u"sd_id"_s, u"00009"_s);
+    ds.insertRow(0);
+    ds.setFilter(u"not isnull(sd_id)"_s);
+    ds.filter();
+    ds.selectRow(2, true);
+    ds.setRow(2);
+    ds.setSort(u"sd_id D"_s);
+    QCOMPARE(ds.modify(u"sd_name.x=400"_s), QString());
+    QVERIFY(ds.getChild(u"sd_name"_s));
+
+    DataStore blob, direct;
+    Transaction other;
+    direct.setTransObject(&other);
+    QCOMPARE(blob.setFullState(ds.getFullState()), 1);
+    QCOMPARE(direct.copyFrom(ds), 1);
+    QCOMPARE(direct.transObject(), &other);
+    QCOMPARE(direct.describe(u"datawindow.syntax"_s), blob.describe(u"datawindow.syntax"_s));
+    QCOMPARE(direct.getRow(), 2);
+    QCOMPARE(direct.getRow(), blob.getRow());
+    for (Buffer b : {Buffer::Primary, Buffer::Filter, Buffer::Delete}) {
+        QCOMPARE(direct.rowCount(b), blob.rowCount(b));
+        for (int r = 1; r <= blob.rowCount(b); ++r) {
+            QCOMPARE(direct.getItemStatus(r, 0, b), blob.getItemStatus(r, 0, b));
+            for (int c = 1; c <= blob.columnCount(); ++c) {
+                QCOMPARE(direct.item(r, c, b), blob.item(r, c, b));
+                QCOMPARE(direct.item(r, c, b, true), blob.item(r, c, b, true));
+                QCOMPARE(direct.getItemStatus(r, c, b), blob.getItemStatus(r, c, b));
+            }
+        }
+    }
+    QCOMPARE(direct.filteredCount(), 1);
+    QVERIFY(direct.isSelected(2) && !direct.isSelected(1));
+    QCOMPARE(direct.getChild(u"sd_name"_s)->getItemString(1, u"cust_id"_s), u"C0001"_s);
+    // The copy shares its values, not its rows: a change on either side stays there.
+    direct.setItem(1, u"sd_addr"_s, u"副本"_s);
+    ds.setItem(2, u"sd_addr"_s, u"原件"_s);
+    QCOMPARE(ds.getItemString(1, u"sd_addr"_s), blob.getItemString(1, u"sd_addr"_s));
+    QCOMPARE(direct.getItemString(2, u"sd_addr"_s), blob.getItemString(2, u"sd_addr"_s));
+    QCOMPARE(direct.sort(), 1);
+    QCOMPARE(blob.sort(), 1);
+    QCOMPARE(direct.getItemString(1, u"sd_id"_s), blob.getItemString(1, u"sd_id"_s));
 }
 
 void TestDataStore::rowsOutOfRange()

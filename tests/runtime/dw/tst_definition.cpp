@@ -54,6 +54,22 @@ const QString gridSyntax = uR"json({
   ]
 })json"_s;
 
+// Rows of several types for the sort: a label, a text, a number, a whole number, a date and a
+// time.
+const QString sortSyntax = uR"json({
+  "style": "grid",
+  "table": {
+    "columns": [
+      { "name": "k", "type": "char(4)" },
+      { "name": "txt", "type": "char(20)" },
+      { "name": "num", "type": "number" },
+      { "name": "lng", "type": "long" },
+      { "name": "dat", "type": "date" },
+      { "name": "tim", "type": "datetime" }
+    ]
+  }
+})json"_s;
+
 } // namespace
 
 class TestDefinition : public QObject
@@ -69,6 +85,8 @@ private slots:
     void createErrors_data();
     void createErrors();
     void groupsAndPages();
+    void sortByTypedKeys_data();
+    void sortByTypedKeys();
 };
 
 void TestDefinition::panelWithoutRows()
@@ -248,6 +266,58 @@ void TestDefinition::groupsAndPages()
     ds.setPageFunctions({[](int row) { return (row + 1) / 2; }, [] { return 2; }});
     QCOMPARE(ds.describe(u"evaluate('page()',3) evaluate('pagecount()', 1)"_s), u"2\n2"_s);
     QCOMPARE(ds.describe(u"evaluate('page(',1)"_s), u"!"_s);
+}
+
+void TestDefinition::sortByTypedKeys_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariantList>("values");   // of rows a, b, c, d
+    QTest::addColumn<QString>("sort");
+    QTest::addColumn<QString>("expected");      // the labels in sorted order
+
+    QTest::newRow("Chinese by reading, not code point")
+        << u"txt"_s << QVariantList { u"甲"_s, u"乙"_s, u"丙"_s, u"丁"_s } << u"txt A"_s << u"cdab"_s;
+    QTest::newRow("text, NULL first, equal keep order")
+        << u"txt"_s << QVariantList { u"b"_s, QVariant(), u"a"_s, u"b"_s } << u"txt"_s << u"bcad"_s;
+    QTest::newRow("numbers as numbers")
+        << u"num"_s << QVariantList { 10.0, 9.5, -1.5, QVariant() } << u"num A"_s << u"dcba"_s;
+    QTest::newRow("numbers descending")
+        << u"num"_s << QVariantList { 10.0, 9.5, -1.5, QVariant() } << u"num D"_s << u"abcd"_s;
+    QTest::newRow("whole numbers")
+        << u"lng"_s << QVariantList { 100, -3, 20, 7 } << u"#4 A"_s << u"bdca"_s;
+    QTest::newRow("dates across years")
+        << u"dat"_s << QVariantList { QDate(2027, 1, 2), QDate(1999, 12, 31), QVariant(), QDate(2027, 1, 1) }
+        << u"dat A"_s << u"cbda"_s;
+    QTest::newRow("times")
+        << u"tim"_s
+        << QVariantList { QDateTime(QDate(2027, 1, 1), QTime(9, 0)), QDateTime(QDate(2027, 1, 1), QTime(8, 59, 59)),
+                          QDateTime(QDate(2026, 12, 31), QTime(23, 0)), QDateTime(QDate(2027, 1, 1), QTime(9, 0)) }
+        << u"tim A"_s << u"cbad"_s;
+    QTest::newRow("two keys, the second descending")
+        << u"lng"_s << QVariantList { 1, 2, 1, QVariant() } << u"lng A, k D"_s << u"dcab"_s;
+    QTest::newRow("two keys, NULL last when descending")
+        << u"txt"_s << QVariantList { u"乙"_s, QVariant(), u"甲"_s, u"乙"_s } << u"txt D, k A"_s << u"adcb"_s;
+}
+
+void TestDefinition::sortByTypedKeys()
+{
+    QFETCH(QString, column);
+    QFETCH(QVariantList, values);
+    QFETCH(QString, sort);
+    QFETCH(QString, expected);
+    DataStore ds;
+    QCOMPARE(ds.create(sortSyntax), 1);
+    for (int i = 0; i < values.size(); ++i) {
+        const int row = ds.insertRow(0);
+        QCOMPARE(ds.setItem(row, u"k"_s, QString(QChar(u'a' + i))), 1);
+        QCOMPARE(ds.setItem(row, column, values[i]), 1);
+    }
+    QCOMPARE(ds.setSort(sort), 1);
+    QCOMPARE(ds.sort(), 1);
+    QString order;
+    for (int r = 1; r <= ds.rowCount(); ++r)
+        order += ds.getItemString(r, u"k"_s);
+    QCOMPARE(order, expected);
 }
 
 QTEST_GUILESS_MAIN(TestDefinition)

@@ -1,0 +1,216 @@
+#include "runtime/sql/odbc_block_reader.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QSqlResult>
+#include <QString>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <algorithm>
+#include <iterator>
+
+namespace OdbcBlockReader {
+
+namespace {
+
+static_assert(sizeof(SQLWCHAR) == sizeof(QChar), "ODBC wide characters are UTF-16 here");
+
+// Longer texts than this are left to the usual path, which reads any length.
+constexpr SQLULEN MaxTextChars = 1024;
+// The buffers of one block stay near this size; a block holds at least 16 and at most 1024 rows.
+constexpr std::size_t BlockBytes = std::size_t(4) << 20;
+
+struct Column
+{
+    Kind kind;
+    SQLSMALLINT cType = 0;
+    SQLLEN width = 0;                  // bytes of one element
+    std::vector<char> data;
+    std::vector<SQLLEN> indicators;
+};
+
+// The statement handle of a query run by Qt's ODBC driver, or null.
+SQLHSTMT statementOf(const QSqlQuery &query)
+{
+    if (!query.driver() || qstrcmp(query.driver()->metaObject()->className(), "QODBCDriver") != 0)
+        return nullptr;
+    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+    if (handle.typeId() != QMetaType::VoidStar)
+        return nullptr;
+    return *static_cast<SQLHSTMT const *>(handle.constData());
+}
+
+bool prepareColumn(SQLHSTMT stmt, SQLUSMALLINT number, Column *c)
+{
+    switch (c->kind) {
+    case Kind::Text: {
+        // Some drivers refuse a description without room for the name.
+        SQLWCHAR name[128];
+        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        if (!SQL_SUCCEEDED(SQLDescribeColW(stmt, number, name, SQLSMALLINT(std::size(name)), &nameLength,
+                                           &type, &size, &digits, &nullable)))
+            return false;
+        if (size == 0 || size > MaxTextChars)
+            size = MaxTextChars;
+        c->cType = SQL_C_WCHAR;
+        c->width = SQLLEN((size + 1) * sizeof(SQLWCHAR));
+        return true;
+    }
+    case Kind::Integer:
+        c->cType = SQL_C_SBIGINT;
+        c->width = sizeof(SQLBIGINT);
+        return true;
+    case Kind::Double:
+        c->cType = SQL_C_DOUBLE;
+        c->width = sizeof(SQLDOUBLE);
+        return true;
+    case Kind::Date:
+        c->cType = SQL_C_TYPE_DATE;
+        c->width = sizeof(SQL_DATE_STRUCT);
+        return true;
+    case Kind::DateTime:
+        c->cType = SQL_C_TYPE_TIMESTAMP;
+        c->width = sizeof(SQL_TIMESTAMP_STRUCT);
+        return true;
+    }
+    return false;
+}
+
+// The value of one element; false when it does not fit what the usual path would give.
+bool valueOf(const Column &c, std::size_t i, QVariant *out)
+{
+    const SQLLEN length = c.indicators[i];
+    if (length == SQL_NULL_DATA) {
+        *out = QVariant();
+        return true;
+    }
+    const char *p = c.data.data() + i * std::size_t(c.width);
+    switch (c.kind) {
+    case Kind::Text:
+        if (length < 0 || length >= c.width || length % SQLLEN(sizeof(SQLWCHAR)) != 0)
+            return false;   // truncated, or of unknown length
+        *out = QString(reinterpret_cast<const QChar *>(p), qsizetype(length / SQLLEN(sizeof(SQLWCHAR))));
+        return true;
+    case Kind::Integer:
+        *out = qlonglong(*reinterpret_cast<const SQLBIGINT *>(p));
+        return true;
+    case Kind::Double:
+        *out = double(*reinterpret_cast<const SQLDOUBLE *>(p));
+        return true;
+    case Kind::Date: {
+        const auto *d = reinterpret_cast<const SQL_DATE_STRUCT *>(p);
+        const QDate date(d->year, d->month, d->day);
+        if (!date.isValid())
+            return false;
+        *out = date;
+        return true;
+    }
+    case Kind::DateTime: {
+        const auto *t = reinterpret_cast<const SQL_TIMESTAMP_STRUCT *>(p);
+        const QDate date(t->year, t->month, t->day);
+        const QTime time(t->hour, t->minute, t->second, int(t->fraction / 1000000));
+        if (!date.isValid() || !time.isValid())
+            return false;
+        *out = QDateTime(date, time);
+        return true;
+    }
+    }
+    return false;
+}
+
+void release(SQLHSTMT stmt)
+{
+    SQLFreeStmt(stmt, SQL_UNBIND);
+    SQLSetStmtAttr(stmt, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+    SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+    SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+}
+
+} // namespace
+
+Outcome read(QSqlQuery &query, const std::vector<Kind> &kinds,
+             const std::function<void(QList<QVariant> &&values)> &row)
+{
+    const SQLHSTMT stmt = statementOf(query);
+    if (!stmt || kinds.empty())
+        return Outcome::NotStarted;
+    SQLSMALLINT resultColumns = 0;
+    if (!SQL_SUCCEEDED(SQLNumResultCols(stmt, &resultColumns)) || std::size_t(resultColumns) < kinds.size())
+        return Outcome::NotStarted;
+
+    std::vector<Column> columns;
+    columns.reserve(kinds.size());
+    std::size_t rowBytes = 0;
+    for (std::size_t c = 0; c < kinds.size(); ++c) {
+        Column column{kinds[c], 0, 0, {}, {}};
+        if (!prepareColumn(stmt, SQLUSMALLINT(c + 1), &column))
+            return Outcome::NotStarted;
+        rowBytes += std::size_t(column.width) + sizeof(SQLLEN);
+        columns.push_back(std::move(column));
+    }
+    SQLULEN blockRows = std::clamp<SQLULEN>(BlockBytes / std::max<std::size_t>(rowBytes, 1), 16, 1024);
+    std::vector<SQLUSMALLINT> status(blockRows);
+    SQLULEN fetched = 0;
+    const auto set = [stmt](SQLINTEGER attribute, SQLPOINTER value) {
+        return SQL_SUCCEEDED(SQLSetStmtAttr(stmt, attribute, value, 0));
+    };
+    bool ready = set(SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_BIND_BY_COLUMN)))
+        && set(SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(blockRows));
+    // A driver may take a smaller block than asked for; it says which.
+    SQLULEN granted = 0;
+    ready = ready && SQL_SUCCEEDED(SQLGetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, &granted, 0, nullptr))
+        && granted >= 1 && granted <= blockRows;
+    if (ready) {
+        blockRows = granted;
+        ready = set(SQL_ATTR_ROW_STATUS_PTR, status.data()) && set(SQL_ATTR_ROWS_FETCHED_PTR, &fetched);
+    }
+    for (std::size_t c = 0; ready && c < columns.size(); ++c) {
+        Column &column = columns[c];
+        column.data.resize(std::size_t(column.width) * blockRows);
+        column.indicators.resize(blockRows);
+        ready = SQL_SUCCEEDED(SQLBindCol(stmt, SQLUSMALLINT(c + 1), column.cType, column.data.data(),
+                                         column.width, column.indicators.data()));
+    }
+    if (!ready) {
+        release(stmt);
+        return Outcome::NotStarted;
+    }
+
+    Outcome outcome = Outcome::Done;
+    for (;;) {
+        fetched = 0;
+        const SQLRETURN rc = SQLFetch(stmt);
+        if (rc == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(rc) || fetched > blockRows) {
+            outcome = Outcome::Abandoned;
+            break;
+        }
+        for (std::size_t i = 0; i < fetched && outcome == Outcome::Done; ++i) {
+            if (status[i] != SQL_ROW_SUCCESS && status[i] != SQL_ROW_SUCCESS_WITH_INFO) {
+                outcome = Outcome::Abandoned;
+                break;
+            }
+            QList<QVariant> values(qsizetype(columns.size()));
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                if (!valueOf(columns[c], i, &values[qsizetype(c)])) {
+                    outcome = Outcome::Abandoned;
+                    break;
+                }
+            }
+            if (outcome == Outcome::Done)
+                row(std::move(values));
+        }
+        if (outcome != Outcome::Done)
+            break;
+    }
+    release(stmt);
+    return outcome;
+}
+
+} // namespace OdbcBlockReader
