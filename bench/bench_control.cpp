@@ -1,7 +1,7 @@
 // Benchmarks of the DataWindow control on the screen: painting the view and scrolling a grid
 // by a page, at 10 000 and 100 000 rows. Only the rows in view are painted, so the time per
 // view should not grow with the number of rows.
-#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,8 +9,8 @@
 #include "printing/w_dw_print_preview.h"
 #include "repair/w_past_rpllist.h"
 #include "runtime/dw/datastore.h"
-#include "runtime/ui/datawindow_control.h"
-#include "runtime/ui/dw_preview.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
+#include "runtime/ui/datawindow/datawindow_preview.h"
 #include "runtime/ui/message_box.h"
 
 #include <benchmark/benchmark.h>

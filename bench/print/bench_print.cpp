@@ -2,8 +2,8 @@
 // the memory a long printout to PDF takes. See bench/README.md.
 #include "print_fixture.h"
 #include "runtime/dw/datastore.h"
-#include "runtime/ui/dw_pages.h"
-#include "runtime/ui/dw_print_renderer.h"
+#include "runtime/ui/datawindow/print_document.h"
+#include "runtime/ui/datawindow/print_renderer.h"
 #include "runtime/ui/fonts.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #include "database_setup.h"
 
 #include "common/password.h"
-#include "runtime/io/gbk.h"
+#include "runtime/io/blanks.h"
 #include "runtime/sql/transaction.h"
 
 #include <QCryptographicHash>

@@ -2,7 +2,7 @@
 
 #include "printing/w_dw_print_preview.h"
 #include "printing/w_dw_print_preview_popup.h"
-#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 
 namespace {
 

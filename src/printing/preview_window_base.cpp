@@ -1,7 +1,7 @@
 #include "printing/preview_window_base.h"
 
-#include "runtime/ui/datawindow_control.h"
-#include "runtime/ui/dw_preview.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
+#include "runtime/ui/datawindow/datawindow_preview.h"
 #include "runtime/ui/fonts.h"
 #include "runtime/ui/input_limit.h"
 #include "runtime/ui/units.h"

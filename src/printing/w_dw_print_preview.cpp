@@ -1,6 +1,6 @@
 #include "printing/w_dw_print_preview.h"
 
-#include "runtime/ui/dw_preview.h"
+#include "runtime/ui/datawindow/datawindow_preview.h"
 #include "runtime/ui/units.h"
 
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 #include "printing/w_print_setup.h"
 
 #include "runtime/ui/controls.h"
-#include "runtime/ui/fonts.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/page_range.h"
 #include "runtime/ui/units.h"
+#include "runtime/ui/window_style.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -32,12 +32,7 @@ w_print_setup::w_print_setup()
 {
     setObjectName(u"w_print_setup"_s);
     setWindowTitle(u"打印机设置"_s);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFont(Fonts::songti(9));
-    Controls::useButtonFace(this);
-    Units::resize(this, 1737, 1052);
-    setFixedSize(size());
+    setWindowStyle(this, 1737, 1052, { .fixedSize = true, .fontSize = 9 });
 
     gb_2 = Controls::groupBox(this, u"gb_2"_s, u"副本"_s, 46, 632, 1243, 184);
     gb_1 = Controls::groupBox(this, u"gb_1"_s, u"页面范围"_s, 46, 36, 1243, 560);

@@ -1,10 +1,11 @@
 #include "repair/w_curr_rpllist.h"
 
-#include "repair/list_window.h"
+#include "common/list_window.h"
+#include "common/status_words.h"
+#include "repair/repair_order_list.h"
 #include "runtime/dw/expression.h"
 #include "runtime/ui/controls.h"
-#include "runtime/ui/datawindow_control.h"
-#include "runtime/ui/fonts.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/units.h"
 
 #include <QComboBox>
@@ -15,22 +16,19 @@
 using namespace Qt::StringLiterals;
 
 w_curr_rpllist::w_curr_rpllist()
-    : RepairOrderList(u"dw_curr_rpllist"_s,
-                      { u"rpl_id"_s, u"rpl_name"_s, u"rpl_specs"_s, u"rpl_way"_s, u"cust_name"_s,
-                        u"cust_lman"_s })
+    : OrderList(repairOrderList(u"dw_curr_rpllist"_s,
+                                { u"rpl_id"_s, u"rpl_name"_s, u"rpl_specs"_s, u"rpl_way"_s,
+                                  u"cust_name"_s, u"cust_lman"_s }, 1548))
 {
     setObjectName(u"w_curr_rpllist"_s);
     setWindowTitle(u"未结单返修品列表--双击对应栏标题可排序 双击有效明细行可激活此单据"_s);
-    Units::resize(this, 3415, 1548);
 
     st_2 = Controls::staticText(this, u"st_2"_s, u"单据筛选:"_s, 1033, 76, 320, 64);
-    st_2->setFont(Fonts::songti(10));
     ddlb_1 = new QComboBox(this);
     ddlb_1->setObjectName(u"ddlb_1"_s);
     ddlb_1->setEditable(false);
-    ddlb_1->addItems({ u"全部单据"_s, u"等待处理"_s, u"正在返修"_s, u"等待结单"_s });
+    ddlb_1->addItems({ u"全部单据"_s, RepairStatus::Waiting, RepairStatus::InRepair, RepairStatus::WaitingToClose });
     ddlb_1->setCurrentIndex(-1); // starts empty: no filter
-    ddlb_1->setFont(Fonts::songti(10));
     Units::place(ddlb_1, 1362, 64, 600, 400);
     ddlb_1->setFixedHeight(Units::toPixelsY(92));
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "repair/rpl_list_window.h"
+#include "common/order_list.h"
 
 class QComboBox;
 
 // The current repair orders: every order not yet closed, narrowed to one status on demand.
-class w_curr_rpllist : public RepairOrderList
+class w_curr_rpllist : public OrderList
 {
     Q_OBJECT
 public:

@@ -2,12 +2,12 @@
 
 #include "common/globals.h"
 #include "common/store_record.h"
-#include "runtime/io/gbk.h"
+#include "runtime/io/blanks.h"
 #include "runtime/ui/controls.h"
-#include "runtime/ui/datawindow_control.h"
-#include "runtime/ui/fonts.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/units.h"
+#include "runtime/ui/window_style.h"
 
 #include <QPushButton>
 
@@ -28,11 +28,7 @@ w_cust_edit::w_cust_edit()
 {
     setObjectName(u"w_cust_edit"_s);
     setWindowTitle(u"客户资料编辑"_s);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    Controls::useButtonFace(this);
-    Units::resize(this, 2185, 1016);
-    setFixedSize(size());
+    setWindowStyle(this, 2185, 1016, { .fixedSize = true });
 
     dw_1 = Controls::dataWindow(this, u"dw_1"_s, u"dw_cust_edit"_s, 14, 16, 2144, 784);
     // A refused entry is dropped without a message; a refused write is reported by the save.
@@ -41,8 +37,6 @@ w_cust_edit::w_cust_edit()
 
     cb_1 = Controls::commandButton(this, u"cb_1"_s, u"保存"_s, 1390, 840, 343, 108);
     cb_2 = Controls::commandButton(this, u"cb_2"_s, u"退出"_s, 1786, 840, 343, 108);
-    cb_1->setFont(Fonts::songti(10));
-    cb_2->setFont(Fonts::songti(10));
     setTabOrder(dw_1, cb_1);
     setTabOrder(cb_1, cb_2);
 

@@ -1,17 +1,17 @@
 #include "repair/w_cust_list.h"
 
 #include "common/globals.h"
+#include "common/list_window.h"
 #include "printing/gf_dw_printpreview.h"
-#include "repair/list_window.h"
 #include "repair/w_cust_edit.h"
 #include "runtime/dw/expression.h"
 #include "runtime/sql/scoped_transaction.h"
 #include "runtime/ui/controls.h"
-#include "runtime/ui/datawindow_control.h"
-#include "runtime/ui/fonts.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/units.h"
 #include "runtime/ui/wait_cursor.h"
+#include "runtime/ui/window_style.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -31,20 +31,15 @@ w_cust_list::w_cust_list()
 {
     setObjectName(u"w_cust_list"_s);
     setWindowTitle(u"往来客户列表--双击对应栏标题可排序"_s);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    Controls::useButtonFace(this);
-    Units::resize(this, 3616, 1784);
+    setWindowStyle(this, 3616, 1784);
 
     st_1 = Controls::staticText(this, u"st_1"_s, u"往来客户选择:"_s, 37, 36, 393, 64);
-    st_1->setFont(Fonts::songti(10));
 
     ddlb_1 = new QComboBox(this);
     ddlb_1->setObjectName(u"ddlb_1"_s);
     ddlb_1->setEditable(false);
     // Listed sorted, in the order of their GBK codes.
     ddlb_1->addItems({ u"供货商家"_s, u"全部客户"_s, u"销售客户"_s });
-    ddlb_1->setFont(Fonts::songti(10));
     Units::place(ddlb_1, 439, 24, 480, 400);
     ddlb_1->setFixedHeight(Units::toPixelsY(88));
 
@@ -53,8 +48,6 @@ w_cust_list::w_cust_list()
     cb_3 = Controls::commandButton(this, u"cb_3"_s, u"修改客户"_s, 1756, 20, 343, 92);
     cb_4 = Controls::commandButton(this, u"cb_4"_s, u"打印列表"_s, 2131, 20, 343, 92);
     cb_5 = Controls::commandButton(this, u"cb_5"_s, u"关闭窗口"_s, 2506, 20, 343, 92);
-    for (QPushButton *b : { cb_1, cb_2, cb_3, cb_4, cb_5 })
-        b->setFont(Fonts::songti(10));
 
     dw_1 = Controls::dataWindow(this, u"dw_1"_s, u"dw_cust_list"_s, 9, 136, 3580, 1640,
                                 Qt::ScrollBarAlwaysOn, Qt::ScrollBarAlwaysOn);

@@ -1,11 +1,11 @@
 #include "repair/w_past_rpllist.h"
 
-#include "repair/list_window.h"
-#include "runtime/io/gbk.h"
+#include "common/list_window.h"
+#include "repair/repair_order_list.h"
+#include "runtime/io/blanks.h"
 #include "runtime/ui/controls.h"
-#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/fonts.h"
-#include "runtime/ui/units.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -14,19 +14,16 @@
 using namespace Qt::StringLiterals;
 
 w_past_rpllist::w_past_rpllist()
-    : RepairOrderList(u"dw_past_rpllist"_s,
-                      { u"rpl_id"_s, u"rpl_name"_s, u"rpl_specs"_s, u"rpl_way"_s, u"cust_name"_s,
-                        u"cust_lman"_s, u"rpl_prdid"_s })
+    : OrderList(repairOrderList(u"dw_past_rpllist"_s,
+                                { u"rpl_id"_s, u"rpl_name"_s, u"rpl_specs"_s, u"rpl_way"_s,
+                                  u"cust_name"_s, u"cust_lman"_s, u"rpl_prdid"_s }, 1596))
     , m_pattern(containsPattern(QString()))
 {
     setObjectName(u"w_past_rpllist"_s);
     setWindowTitle(u"已结单返修品列表--双击对应栏标题可排序 双击有效明细行可激活此单据"_s);
-    Units::resize(this, 3415, 1596);
 
     st_2 = Controls::staticText(this, u"st_2"_s, u"特征字筛选:"_s, 1033, 76, 320, 64);
     sle_2 = Controls::singleLineEdit(this, u"sle_2"_s, 1362, 64, 951, 92);
-    for (QWidget *w : std::initializer_list<QWidget *> { st_2, sle_2 })
-        w->setFont(Fonts::songti(10));
     st_3 = Controls::staticText(
         this, u"st_3"_s,
         u"特征字筛选范围:返修编号,返修品名,规格型号,返修方式,客户名称,业务受理人,产品识别码"_s, 210,
@@ -63,7 +60,7 @@ QString w_past_rpllist::containsPattern(const QString &keyword)
 QString w_past_rpllist::headerColumn(const QString &label) const
 {
     // The header over the product code bears a name of its own.
-    return label == u"t_1"_s ? u"rpl_prdid"_s : RepairOrderList::headerColumn(label);
+    return label == u"t_1"_s ? u"rpl_prdid"_s : OrderList::headerColumn(label);
 }
 
 void w_past_rpllist::sle_2_modified()

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "repair/rpl_list_window.h"
+#include "common/order_list.h"
 
 // The closed repair orders, narrowed on demand to those holding a keyword inside one of seven
 // columns.
-class w_past_rpllist : public RepairOrderList
+class w_past_rpllist : public OrderList
 {
     Q_OBJECT
 public:

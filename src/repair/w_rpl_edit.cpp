@@ -2,25 +2,21 @@
 
 #include "common/globals.h"
 #include "common/menu_item.h"
+#include "common/status_words.h"
 #include "common/store_record.h"
 #include "repair/w_select_cust.h"
-#include "runtime/io/gbk.h"
+#include "runtime/io/blanks.h"
 #include "runtime/ui/controls.h"
-#include "runtime/ui/datawindow_control.h"
-#include "runtime/ui/fonts.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/units.h"
+#include "runtime/ui/window_style.h"
 
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString waiting = u"等待处理"_s;
-const QString inRepair = u"正在返修"_s;
-const QString waitingToClose = u"等待结单"_s;
-const QString closedStatus = u"已经结单"_s;
 
 // What an order that has left 等待处理 keeps fixed: its customer, the staff member who took it
 // and the item itself.
@@ -41,12 +37,7 @@ w_rpl_edit::w_rpl_edit()
 {
     setObjectName(u"w_rpl_edit"_s);
     setWindowTitle(u"返修单"_s);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
-    Controls::useButtonFace(this);
-    Units::resize(this, 2523, 1348);
-    setFixedSize(size());
+    setWindowStyle(this, 2523, 1348, { .fixedSize = true });
 
     dw_1 = Controls::dataWindow(this, u"dw_1"_s, u"dw_rpl_edit"_s, 14, 16, 2482, 1000);
 
@@ -55,7 +46,6 @@ w_rpl_edit::w_rpl_edit()
     int x = 14;
     auto button = [&](const QString &name, const QString &caption) {
         QPushButton *b = Controls::commandButton(this, name, caption, x, y, w, h);
-        b->setFont(Fonts::songti(10));
         x += step;
         return b;
     };
@@ -125,8 +115,8 @@ void w_rpl_edit::showStoredOrder(const QString &rplId)
 {
     dw_1->data()->retrieve({ rplId });
     const QString status = currentStatus();
-    protectCustomerColumns(!status.isNull() && status != waiting);
-    const bool closed = status == closedStatus;
+    protectCustomerColumns(!status.isNull() && status != RepairStatus::Waiting);
+    const bool closed = status == RepairStatus::Closed;
     dw_1->setEnabled(!closed);
     for (QPushButton *b : { cb_4, cb_6, cb_7 })
         b->setEnabled(!closed);
@@ -172,7 +162,7 @@ bool w_rpl_edit::startNewOrder()
     const int row = ds->insertRow(0);
     ds->setItem(row, u"rpl_id"_s, number);
     ds->setItem(row, u"rpl_way"_s, u"免费保修"_s);
-    ds->setItem(row, u"rpl_status"_s, waiting);
+    ds->setItem(row, u"rpl_status"_s, RepairStatus::Waiting);
     ds->setItem(row, u"rpl_ldate"_s, QDate::currentDate());
     cb_3->setEnabled(false);
     return true;
@@ -280,7 +270,7 @@ void w_rpl_edit::cb_3_clicked()
 // 单据作废: only an order still waiting is deleted, written at once.
 void w_rpl_edit::cb_4_clicked()
 {
-    if (currentStatus() != waiting) {
+    if (currentStatus() != RepairStatus::Waiting) {
         messageBox(u"提示"_s, u"只有处于<等待处理>状态的单据才可以作废"_s);
         return;
     }
@@ -327,14 +317,14 @@ void w_rpl_edit::cb_5_clicked()
 void w_rpl_edit::cb_6_clicked()
 {
     dw_1->acceptText();
-    if (currentStatus() != inRepair) {
+    if (currentStatus() != RepairStatus::InRepair) {
         messageBox(u"提示"_s, u"非正在返修状态,按键无效"_s);
         return;
     }
     dw::DataStore *ds = dw_1->data();
     const int row = ds->getRow();
     ds->setItem(row, u"rpl_rdate"_s, QDate::currentDate());
-    ds->setItem(row, u"rpl_status"_s, waitingToClose);
+    ds->setItem(row, u"rpl_status"_s, RepairStatus::WaitingToClose);
     cb_1_clicked();
 }
 
@@ -342,7 +332,7 @@ void w_rpl_edit::cb_6_clicked()
 void w_rpl_edit::cb_7_clicked()
 {
     dw_1->acceptText();
-    if (currentStatus() != waitingToClose) {
+    if (currentStatus() != RepairStatus::WaitingToClose) {
         messageBox(u"提示"_s, u"非等待结单状态,按键无效"_s);
         return;
     }
@@ -352,6 +342,6 @@ void w_rpl_edit::cb_7_clicked()
         messageBox(u"提示"_s, u"请填写取货人"_s);
         return;
     }
-    ds->setItem(row, u"rpl_status"_s, closedStatus);
+    ds->setItem(row, u"rpl_status"_s, RepairStatus::Closed);
     cb_1_clicked();
 }

@@ -1,21 +1,12 @@
 #pragma once
 
-#include "runtime/ui/window.h"
-
-class DataWindowControl;
-struct DwObject;
+#include "common/picker.h"
 
 // Picks one repair order waiting to be handled; closes with its number as the result, or with
 // an empty result when closed without a choice.
-class w_wait_rpllist : public Window
+class w_wait_rpllist : public Picker
 {
     Q_OBJECT
 public:
     w_wait_rpllist();
-
-    void onOpen() override;
-
-    DataWindowControl *dw_1;
-
-    void dw_1_doubleclicked(int row, const DwObject &object);
 };

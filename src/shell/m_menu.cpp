@@ -17,7 +17,6 @@
 #include "shipping/w_past_sendlist.h"
 #include "shipping/w_send_edit.h"
 
-#include <QHash>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -32,22 +31,14 @@ void setToolbar(MenuItem *item, const QString &picture, const QString &text)
     item->toolbaritemtext = text;
 }
 
-QHash<QString, EditorOpener> &editorOpeners()
-{
-    static QHash<QString, EditorOpener> openers;
-    return openers;
-}
-
 // The items for new orders: open the editor for a new order and disable the item until the
 // editor's close event enables it again. The item is disabled before the open, so that an
 // editor that refuses the new order and closes in its open event leaves it enabled.
+template<class Editor>
 void newOrderClicked(MenuItem *item)
 {
-    const EditorOpener opener = editorOpeners().value(item->objectName());
-    if (!opener)
-        return;
     item->setEnabled(false);
-    opener(u"new"_s);
+    WindowManager::instance().open<Editor>(u"new"_s);
 }
 
 void m_初始化系统_clicked()
@@ -118,13 +109,10 @@ MenuTree *create_m_menu(Window *frame)
     setToolbar(m_新建发货单, u"New!"_s, u"新建发货单"_s);
     setToolbar(m_退出, u"Exit!"_s, u"退出"_s);
 
-    // The repair-order editor, unless a stand-in was set in its place.
-    if (!editorOpeners().value(m_新建返修单->objectName()))
-        set_editor_opener(m_新建返修单->objectName(),
-                          [](const QString &p) { WindowManager::instance().open<w_rpl_edit>(p); });
-    QObject::connect(m_新建返修单, &QAction::triggered, frame, [m_新建返修单] { newOrderClicked(m_新建返修单); });
-    QObject::connect(m_新建发货单, &QAction::triggered, frame, [m_新建发货单] { newOrderClicked(m_新建发货单); });
-    set_editor_opener(u"m_新建发货单"_s, [](const QString &p) { WindowManager::instance().open<w_send_edit>(p); });
+    QObject::connect(m_新建返修单, &QAction::triggered, frame,
+                     [m_新建返修单] { newOrderClicked<w_rpl_edit>(m_新建返修单); });
+    QObject::connect(m_新建发货单, &QAction::triggered, frame,
+                     [m_新建发货单] { newOrderClicked<w_send_edit>(m_新建发货单); });
     QObject::connect(m_往来客户, &QAction::triggered, frame, [] { WindowManager::instance().open<w_cust_list>(); });
     QObject::connect(m_未结单返修品, &QAction::triggered, frame, [] { WindowManager::instance().open<w_curr_rpllist>(); });
     QObject::connect(m_待处理发货单, &QAction::triggered, frame,
@@ -140,11 +128,6 @@ MenuTree *create_m_menu(Window *frame)
     QObject::connect(m_关于软件, &QAction::triggered, frame, [] { WindowManager::instance().open<w_about>(); });
     QObject::connect(m_退出, &QAction::triggered, frame, [frame] { frame->close(); });
     return tree;
-}
-
-void set_editor_opener(const QString &itemName, EditorOpener opener)
-{
-    editorOpeners().insert(itemName, std::move(opener));
 }
 
 void fill_menu_bar(const MenuTree &menu, QMenuBar *bar)

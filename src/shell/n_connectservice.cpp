@@ -1,12 +1,11 @@
 #include "shell/n_connectservice.h"
 
 #include "common/globals.h"
+#include "common/log.h"
 #include "runtime/io/settings_file.h"
 #include "runtime/ui/message_box.h"
 
 #include <QDir>
-
-#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -89,8 +88,9 @@ void n_connectservice::constructor()
     bool recognised = false;
     const bool on = autoCommitFromText(autocommit, &recognised);
     if (!recognised)
-        std::fprintf(stderr, "qurdex: AutoCommit setting \"%s\" is not one of 1/true/on/yes/0/false/off/no; automatic commit is off\n",
-                     autocommit.toLocal8Bit().constData());
+        qCWarning(lcQurdex).noquote()
+            << u"AutoCommit setting \"%1\" is not one of 1/true/on/yes/0/false/off/no; automatic commit is off"_s
+                   .arg(autocommit);
     sqlca.setAutoCommit(on);
 }
 

@@ -2,7 +2,7 @@
 
 #include "runtime/dw/datastore.h"
 #include "runtime/ui/controls.h"
-#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/fonts.h"
 #include "runtime/ui/units.h"
 

@@ -2,9 +2,9 @@
 
 #include "common/globals.h"
 #include "runtime/dw/expression.h"
+#include "runtime/ui/colour.h"
 #include "runtime/ui/controls.h"
-#include "runtime/ui/datawindow_control.h"
-#include "runtime/ui/fonts.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/units.h"
 
 #include <QPainter>
@@ -18,7 +18,7 @@ FlashPanelWindow::FlashPanelWindow()
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, Colors::fromNumber(Colors::rgb(0, 128, 128)));
+    pal.setColor(QPalette::Window, dwui::toQColor(dw::Colour::rgb(0, 128, 128)));
     setPalette(pal);
     Units::resize(this, 1573, 900);
 

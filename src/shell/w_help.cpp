@@ -2,8 +2,9 @@
 
 #include "runtime/dw/datastore.h"
 #include "runtime/ui/controls.h"
-#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/units.h"
+#include "runtime/ui/window_style.h"
 
 using namespace Qt::StringLiterals;
 
@@ -12,11 +13,7 @@ w_help::w_help()
 {
     setObjectName(u"w_help"_s);
     setWindowTitle(u"系统帮助"_s);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    Controls::useButtonFace(this);
-    Units::resize(this, 2862, 1596);
-    setFixedSize(size());
+    setWindowStyle(this, 2862, 1596, { .fixedSize = true });
 
     dw_1 = Controls::dataWindow(this, u"dw_1"_s, u"dw_help"_s, 32, 28, 2775, 1448,
                                 Qt::ScrollBarAsNeeded, Qt::ScrollBarAlwaysOn);

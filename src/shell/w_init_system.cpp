@@ -6,6 +6,7 @@
 #include "runtime/ui/fonts.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/units.h"
+#include "runtime/ui/window_style.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -18,11 +19,7 @@ w_init_system::w_init_system()
 {
     setObjectName(u"w_init_system"_s);
     setWindowTitle(u"系统初始化操作"_s);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    setFont(Fonts::songti(12));
-    Controls::useButtonFace(this);
-    Units::resize(this, 1646, 960);
+    setWindowStyle(this, 1646, 960, { .maximizeBox = true, .fontSize = 12 });
 
     gb_1 = Controls::groupBox(this, u"gb_1"_s, u"初始化操作警告"_s, 46, 60, 1550, 600);
     gb_1->setFont(Fonts::songti(10));

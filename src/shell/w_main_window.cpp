@@ -3,8 +3,8 @@
 #include "common/globals.h"
 #include "common/menu_item.h"
 #include "runtime/io/line_file.h"
-#include "runtime/ui/fonts.h"
 #include "runtime/ui/units.h"
+#include "runtime/ui/window_style.h"
 #include "shell/m_menu.h"
 #include "shell/qurdex.h"
 #include "shell/w_user_login.h"
@@ -24,10 +24,7 @@ w_main_window::w_main_window()
 {
     setObjectName(u"w_main_window"_s);
     setWindowTitle(u"Orlenqa"_s);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFont(Fonts::songti(10));
-    Units::resize(this, 1705, 512);
+    setWindowStyle(this, 1705, 512, { .buttonFace = false });
 
     m_tree = create_m_menu(this);
     m_menu = m_tree;

@@ -2,12 +2,12 @@
 
 #include "common/globals.h"
 #include "common/password.h"
-#include "runtime/io/gbk.h"
+#include "runtime/io/blanks.h"
 #include "runtime/io/line_file.h"
 #include "runtime/ui/controls.h"
-#include "runtime/ui/fonts.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/units.h"
+#include "runtime/ui/window_style.h"
 #include "shell/w_flash.h"
 #include "shell/w_main_window.h"
 
@@ -24,11 +24,7 @@ w_user_login::w_user_login()
 {
     setObjectName(u"w_user_login"_s);
     setWindowTitle(u"用户验证 V1.0"_s);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    setFont(Fonts::songti(10));
-    Controls::useButtonFace(this);
-    Units::resize(this, 1298, 700);
+    setWindowStyle(this, 1298, 700, { .maximizeBox = true });
 
     sle_2 = Controls::singleLineEdit(this, u"sle_2"_s, 347, 344, 457, 92);
     sle_2->setEchoMode(QLineEdit::Password);

@@ -3,12 +3,12 @@
 #include "common/globals.h"
 #include "common/password.h"
 #include "common/store_record.h"
-#include "runtime/io/gbk.h"
+#include "runtime/io/blanks.h"
 #include "runtime/ui/controls.h"
-#include "runtime/ui/datawindow_control.h"
-#include "runtime/ui/fonts.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/units.h"
+#include "runtime/ui/window_style.h"
 
 #include <QPushButton>
 
@@ -19,11 +19,7 @@ w_useredit::w_useredit()
 {
     setObjectName(u"w_useredit"_s);
     setWindowTitle(u"系统用户信息编辑"_s);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    Controls::useButtonFace(this);
-    Units::resize(this, 1815, 1028);
-    setFixedSize(size());
+    setWindowStyle(this, 1815, 1028, { .fixedSize = true });
 
     dw_1 = Controls::dataWindow(this, u"dw_1"_s, u"dw_useredit"_s, 14, 16, 1774, 820);
     // A refused entry is rejected without a message; a failed write is reported by the save.
@@ -32,8 +28,6 @@ w_useredit::w_useredit()
 
     cb_1 = Controls::commandButton(this, u"cb_1"_s, u"确定"_s, 329, 872, 343, 108);
     cb_2 = Controls::commandButton(this, u"cb_2"_s, u"取消"_s, 1143, 872, 343, 108);
-    cb_1->setFont(Fonts::songti(10));
-    cb_2->setFont(Fonts::songti(10));
     setTabOrder(dw_1, cb_1);
     setTabOrder(cb_1, cb_2);
 

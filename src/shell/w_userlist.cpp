@@ -3,10 +3,10 @@
 #include "common/globals.h"
 #include "runtime/sql/scoped_transaction.h"
 #include "runtime/ui/controls.h"
-#include "runtime/ui/datawindow_control.h"
-#include "runtime/ui/fonts.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/units.h"
+#include "runtime/ui/window_style.h"
 #include "shell/w_useredit.h"
 
 #include <QPushButton>
@@ -39,11 +39,7 @@ w_userlist::w_userlist()
     : Window(Kind::Response)
 {
     setObjectName(u"w_userlist"_s);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    Controls::useButtonFace(this);
-    Units::resize(this, 2080, 756);
-    setFixedSize(size());
+    setWindowStyle(this, 2080, 756, { .fixedSize = true });
 
     dw_1 = Controls::dataWindow(this, u"dw_1"_s, u"dw_userlist"_s, 14, 16, 1618, 712,
                                 Qt::ScrollBarAsNeeded, Qt::ScrollBarAlwaysOn);
@@ -52,8 +48,6 @@ w_userlist::w_userlist()
     cb_2 = Controls::commandButton(this, u"cb_2"_s, u"添加使用者"_s, 1682, 224, 343, 108);
     cb_3 = Controls::commandButton(this, u"cb_3"_s, u"删除使用者"_s, 1682, 388, 343, 108);
     cb_4 = Controls::commandButton(this, u"cb_4"_s, u"关闭"_s, 1682, 552, 343, 108);
-    for (QPushButton *b : { cb_1, cb_2, cb_3, cb_4 })
-        b->setFont(Fonts::songti(10));
 
     // The buttons share tab value 10 and come first; the list follows.
     setTabOrder(cb_1, cb_2);

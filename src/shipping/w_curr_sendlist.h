@@ -1,9 +1,9 @@
 #pragma once
 
-#include "shipping/send_list_window.h"
+#include "common/order_list.h"
 
 // The pending shipping orders: every order not yet shipped.
-class w_curr_sendlist : public ShippingOrderList
+class w_curr_sendlist : public OrderList
 {
     Q_OBJECT
 public:

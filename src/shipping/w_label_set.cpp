@@ -1,13 +1,14 @@
 #include "shipping/w_label_set.h"
 
 #include "common/globals.h"
-#include "runtime/io/gbk.h"
+#include "runtime/io/blanks.h"
 #include "runtime/sql/scoped_transaction.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/fonts.h"
 #include "runtime/ui/input_limit.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/units.h"
+#include "runtime/ui/window_style.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -26,12 +27,7 @@ w_label_set::w_label_set()
 {
     setObjectName(u"w_label_set"_s);
     setWindowTitle(u"发货标签设置"_s);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFont(Fonts::songti(10));
-    Controls::useButtonFace(this);
-    Units::resize(this, 1518, 732);
-    setFixedSize(size());
+    setWindowStyle(this, 1518, 732, { .fixedSize = true });
 
     st_3 = Controls::staticText(this, u"st_3"_s, u"请输入发货标签信息"_s, 32, 24, 709, 76);
     st_3->setFont(Fonts::songti(12));

@@ -1,12 +1,12 @@
 #include "shipping/w_past_sendlist.h"
 
-#include "repair/list_window.h"
-#include "runtime/io/gbk.h"
+#include "common/list_window.h"
+#include "runtime/io/blanks.h"
 #include "runtime/ui/controls.h"
-#include "runtime/ui/datawindow_control.h"
-#include "runtime/ui/fonts.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/input_limit.h"
 #include "runtime/ui/units.h"
+#include "shipping/shipping_order_list.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -23,14 +23,22 @@ const QString dataObject = u"dw_past_sendlist"_s;
 const QString filterCondition =
     u" AND (sendw.sd_name LIKE :pattern OR sendw.sd_carry LIKE :pattern)"_s;
 
+// The shipped orders print with their copy sorted by the list's sort criterion.
+OrderList::Form printedShippingList()
+{
+    OrderList::Form form = shippingOrderList(dataObject, u"货单编号或收货单位查找:"_s, 699, 1644);
+    form.printable = true;
+    form.printSorted = true;
+    return form;
+}
+
 } // namespace
 
 w_past_sendlist::w_past_sendlist()
-    : ShippingOrderList(dataObject, u"货单编号或收货单位查找:"_s, 699)
+    : OrderList(printedShippingList())
 {
     setObjectName(u"w_past_sendlist"_s);
     setWindowTitle(u"已经完成发货单列表--双击对应栏标题可排序 双击有效明细行可激活此单据"_s);
-    Units::resize(this, 3415, 1644);
 
     Units::place(st_1, 73, 72, 699, 52);
     Units::place(sle_1, 759, 52, 933, 92);
@@ -39,14 +47,7 @@ w_past_sendlist::w_past_sendlist()
     st_2 = Controls::staticText(this, u"st_2"_s, u"筛选收货单位或承运商:"_s, 1746, 72, 640, 52);
     sle_2 = Controls::singleLineEdit(this, u"sle_2"_s, 2386, 52, 933, 92);
     setGbkInputLimit(sle_2, 30);
-    cb_1 = Controls::commandButton(this, u"cb_1"_s, u"打印列表"_s, 2638, 1436, 302, 92);
-    for (QWidget *w : std::initializer_list<QWidget *> { st_2, sle_2, cb_1 })
-        w->setFont(Fonts::songti(10));
-
-    dw_2 = new DataWindowControl(this);
-    dw_2->setObjectName(u"dw_2"_s);
-    dw_2->setDataObject(dataObject);
-    dw_2->hide();
+    Units::place(cb_1, 2638, 1436, 302, 92);
 
     // Tab values: the find box and the list 10, the filter 20, 关闭窗口 40, 打印列表 50.
     setTabOrder(sle_1, dw_1);
@@ -56,7 +57,6 @@ w_past_sendlist::w_past_sendlist()
 
     // Only a changed text counts, when the user presses Enter or leaves the box.
     ListWindow::onModified(sle_2, [this] { sle_2_modified(); });
-    connect(cb_1, &QPushButton::clicked, this, &w_past_sendlist::cb_1_clicked);
 }
 
 void w_past_sendlist::sle_2_modified()
@@ -70,9 +70,4 @@ void w_past_sendlist::sle_2_modified()
                                 list->setAttribute(u"datawindow.table.select"_s,
                                                    list->definition().table.select + filterCondition);
                             });
-}
-
-void w_past_sendlist::cb_1_clicked()
-{
-    ListWindow::printCopy(dw_1, dw_2, u"sd_id"_s, true);
 }

@@ -2,16 +2,18 @@
 
 #include "common/globals.h"
 #include "common/menu_item.h"
+#include "common/status_words.h"
 #include "common/store_record.h"
 #include "printing/gf_dw_printpreview.h"
 #include "repair/w_wait_rpllist.h"
-#include "runtime/io/gbk.h"
+#include "runtime/io/blanks.h"
 #include "runtime/sql/scoped_transaction.h"
 #include "runtime/ui/controls.h"
-#include "runtime/ui/datawindow_control.h"
-#include "runtime/ui/fonts.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/message_box.h"
+#include "runtime/ui/redraw_guard.h"
 #include "runtime/ui/units.h"
+#include "runtime/ui/window_style.h"
 
 #include <QDate>
 #include <QLabel>
@@ -22,19 +24,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString Pending = u"等待处理"_s;
-const QString Shipped = u"已经发货"_s;
-const QString Repairing = u"正在返修"_s;
 constexpr int LinesPerOrder = 20;
 constexpr int NumberDigits = 5;
-
-DataWindowControl *makeDataWindow(QWidget *parent, const QString &name, const QString &object)
-{
-    auto *dw = new DataWindowControl(parent);
-    dw->setObjectName(name);
-    dw->setDataObject(object);
-    return dw;
-}
 
 // Adds blank lines numbered from the last shown line up to 20.
 void fillBlankLines(dw::DataStore *lines, const QString &sdId)
@@ -54,36 +45,21 @@ w_send_edit::w_send_edit()
 {
     setObjectName(u"w_send_edit"_s);
     setWindowTitle(u"发货单"_s);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
-    Controls::useButtonFace(this);
-    Units::resize(this, 2546, 1732);
-    setFixedSize(size());
+    setWindowStyle(this, 2546, 1732, { .fixedSize = true });
 
-    dw_4 = makeDataWindow(this, u"dw_4"_s, u"dw_prt_senddetail"_s);
+    dw_4 = Controls::hiddenDataWindow(this, u"dw_4"_s, u"dw_prt_senddetail"_s);
     Units::place(dw_4, 398, 1492, 283, 96);
-    dw_4->setVisible(false);
-    dw_3 = makeDataWindow(this, u"dw_3"_s, u"dw_prt_sendlabel"_s);
+    dw_3 = Controls::hiddenDataWindow(this, u"dw_3"_s, u"dw_prt_sendlabel"_s);
     Units::place(dw_3, 50, 1500, 283, 96);
-    dw_3->setVisible(false);
     cb_7 = Controls::commandButton(this, u"cb_7"_s, u"发货完成"_s, 1166, 1508, 302, 92);
     cb_6 = Controls::commandButton(this, u"cb_6"_s, u"打印标签"_s, 1509, 1508, 288, 92);
     cb_4 = Controls::commandButton(this, u"cb_4"_s, u"单据作废"_s, 837, 1508, 288, 92);
     cb_2 = Controls::commandButton(this, u"cb_2"_s, u"退出"_s, 2167, 1508, 288, 92);
     cb_1 = Controls::commandButton(this, u"cb_1"_s, u"保存"_s, 1838, 1508, 288, 92);
 
-    dw_1 = makeDataWindow(this, u"dw_1"_s, u"dw_send_edit"_s);
-    dw_1->setBorderStyle(dw::Border::Lowered);
-    dw_1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    dw_1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Units::place(dw_1, 37, 32, 2441, 1432);
-
-    dw_2 = makeDataWindow(this, u"dw_2"_s, u"dw_send_detail"_s);
-    dw_2->setBorderStyle(dw::Border::Lowered);
-    dw_2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    dw_2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Units::place(dw_2, 87, 536, 2341, 800);
+    dw_1 = Controls::dataWindow(this, u"dw_1"_s, u"dw_send_edit"_s, 37, 32, 2441, 1432);
+    dw_2 = Controls::dataWindow(this, u"dw_2"_s, u"dw_send_detail"_s, 87, 536, 2341, 800,
+                                Qt::ScrollBarAlwaysOff, Qt::ScrollBarAlwaysOn);
     dw_2->raise();
 
     st_1 = Controls::staticText(this, u"st_1"_s,
@@ -96,9 +72,6 @@ w_send_edit::w_send_edit()
     st_1->setPalette(palette);
     st_1->setFocusPolicy(Qt::NoFocus);
     st_1->raise();
-
-    for (QWidget *w : std::initializer_list<QWidget *>{ cb_7, cb_6, cb_4, cb_2, cb_1, st_1 })
-        w->setFont(Fonts::songti(10));
 
     setTabOrder(dw_1, dw_2);
     setTabOrder(dw_2, cb_4);
@@ -182,7 +155,7 @@ void w_send_edit::onOpen()
         const int row = header->insertRow(0);
         header->setItem(row, u"sd_id"_s, sdId);
         header->setItem(row, u"sd_pmark"_s, u"否"_s);
-        header->setItem(row, u"sd_status"_s, Pending);
+        header->setItem(row, u"sd_status"_s, ShippingStatus::Pending);
         header->setItem(row, u"sd_date"_s, QDate::currentDate());
         fillBlankLines(lines, sdId);
     } else {
@@ -199,7 +172,7 @@ void w_send_edit::showStoredOrder(const QString &sdId)
     header->retrieve({ sdId });
     lines->retrieve({ sdId });
     fillBlankLines(lines, sdId);
-    if (header->getItemString(header->getRow(), u"sd_status"_s) == Shipped) {
+    if (header->getItemString(header->getRow(), u"sd_status"_s) == ShippingStatus::Shipped) {
         dw_1->setEnabled(false);
         lines->modify(u"rpl_name.protect=1 sdd_rmk.protect=1"_s);
         cb_1->setEnabled(false);
@@ -304,7 +277,7 @@ void w_send_edit::dw_2_doubleClicked(int row, const QString &objectType)
 void w_send_edit::wf_clean_lines()
 {
     dw::DataStore *lines = dw_2->data();
-    dw_2->setRedraw(false);
+    const RedrawGuard held(dw_2);
     for (int row = lines->rowCount(); row >= 1; --row) {
         if (lines->item(row, u"rpl_id"_s).isNull())
             lines->deleteRow(row);
@@ -313,7 +286,6 @@ void w_send_edit::wf_clean_lines()
     // lines whose numbers swap places without meeting the line key.
     for (int row = 1; row <= lines->rowCount(); ++row)
         lines->setItem(row, u"sdd_order"_s, qlonglong(row));
-    dw_2->setRedraw(true);
 }
 
 StoreResult w_send_edit::storeOrder()
@@ -380,7 +352,7 @@ void w_send_edit::cb_4_clicked()
     dw::DataStore *header = dw_1->data();
     const int lrow = header->getRow();
     const QVariant status = header->item(lrow, u"sd_status"_s);
-    if (!status.isNull() && status.toString() != Pending) {
+    if (!status.isNull() && status.toString() != ShippingStatus::Pending) {
         messageBox(u"提示"_s, u"只有处于<等待处理>状态的单据才可以作废"_s);
         return;
     }
@@ -440,7 +412,7 @@ void w_send_edit::cb_7_clicked()
     {
         ScopedTransaction transaction(sqlca);
         transaction.holdReport();
-        header->setItem(lrow, u"sd_status"_s, Shipped);
+        header->setItem(lrow, u"sd_status"_s, ShippingStatus::Shipped);
         const QDate sdt = header->getItemDate(lrow, u"sd_date"_s);
         const QString sdId = header->getItemString(lrow, u"sd_id"_s);
         // The header's update requires the order to be stored as pending still.
@@ -455,7 +427,7 @@ void w_send_edit::cb_7_clicked()
             // a move that changes no row fails its line, as does one whose order is gone.
             const int code = transaction.execute(
                 u"UPDATE rplreg SET rpl_status = ?, rpl_sdate = ? WHERE rpl_id = ? AND rpl_status = ?"_s,
-                { Repairing, sdt, prplId, Pending });
+                { RepairStatus::InRepair, sdt, prplId, RepairStatus::Waiting });
             if (code == Transaction::NotFound)
                 errstr += prplId + u'\t' + lines->getItemString(i, u"rpl_name"_s) + u'\r';
             if (code != Transaction::Success)

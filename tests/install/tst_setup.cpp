@@ -4,7 +4,7 @@
 #include "repair/w_cust_edit.h"
 #include "repair/w_cust_list.h"
 #include "runtime/sql/transaction.h"
-#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 #include "shell/qurdex.h"
 #include "shell/w_main_window.h"
 #include "shell/w_user_login.h"

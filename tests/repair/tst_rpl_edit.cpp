@@ -2,7 +2,7 @@
 #include "common/menu_item.h"
 #include "repair/w_rpl_edit.h"
 #include "repair/w_select_cust.h"
-#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 #include "test_session.h"
 #include "ui_driver.h"
 

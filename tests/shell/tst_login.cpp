@@ -1,7 +1,7 @@
 #include "common/globals.h"
 #include "common/password.h"
 #include "database_setup.h"
-#include "runtime/io/gbk.h"
+#include "runtime/io/blanks.h"
 #include "runtime/sql/transaction.h"
 #include "shell/qurdex.h"
 #include "shell/w_main_window.h"

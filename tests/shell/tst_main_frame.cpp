@@ -1,12 +1,13 @@
 #include "common/globals.h"
 #include "common/menu_item.h"
 #include "database_setup.h"
+#include "repair/w_rpl_edit.h"
 #include "runtime/ui/units.h"
-#include "shell/m_menu.h"
-#include "shell/w_init_system.h"
 #include "shell/qurdex.h"
+#include "shell/w_init_system.h"
 #include "shell/w_main_window.h"
 #include "shell/w_user_login.h"
+#include "shipping/w_send_edit.h"
 #include "test_session.h"
 #include "ui_driver.h"
 
@@ -34,49 +35,6 @@ public:
     }
     void onClose() override { ++closes; }
     static inline int closes = 0;
-};
-
-// Stands in for an order editor: it keeps the parameter it was opened with, and its close
-// event enables its menu item again, as the editors' close events do.
-class StandInEditor : public Window
-{
-    Q_OBJECT
-public:
-    explicit StandInEditor(const QString &itemPath)
-        : Window(Kind::Popup)
-        , m_itemPath(itemPath)
-    {
-    }
-    void onOpen() override { parameter = message.text_arg; }
-    void onClose() override
-    {
-        if (m_menu)
-            m_menu->item(m_itemPath)->setEnabled(true);
-    }
-    QString parameter;
-
-private:
-    QString m_itemPath;
-};
-
-class StandInRepairEditor : public StandInEditor
-{
-    Q_OBJECT
-public:
-    StandInRepairEditor()
-        : StandInEditor(u"m_业务处理.m_新建返修单"_s)
-    {
-    }
-};
-
-class StandInShippingEditor : public StandInEditor
-{
-    Q_OBJECT
-public:
-    StandInShippingEditor()
-        : StandInEditor(u"m_业务处理.m_新建发货单"_s)
-    {
-    }
 };
 
 class TstMainFrame : public QObject
@@ -186,31 +144,31 @@ void TstMainFrame::toolbarFloatsWhenDraggedOff()
 
 void TstMainFrame::newOrderItems()
 {
-    // The menu registers the real editors as it is built; the stand-ins replace them.
     w_main_window *frame = logIn(u"kwartz"_s, TestDatabase::kwartzPassword);
     QVERIFY(frame);
-    set_editor_opener(u"m_新建返修单"_s, [](const QString &p) { WindowManager::instance().open<StandInRepairEditor>(p); });
-    set_editor_opener(u"m_新建发货单"_s, [](const QString &p) { WindowManager::instance().open<StandInShippingEditor>(p); });
+    QVERIFY(m_session->db().exec(
+        u"INSERT INTO rplreg (rpl_id, rpl_name, rpl_status) VALUES ('26000001', '显示器', '等待处理')"_s));
     MenuItem *newRepair = m_menu->item(u"m_业务处理.m_新建返修单"_s);
     MenuItem *newShipping = m_menu->item(u"m_业务处理.m_新建发货单"_s);
     QAction *repairButton = frame->toolBar->actions().at(2);
 
     repairButton->trigger();
-    auto *repair = WindowManager::instance().find<StandInRepairEditor>();
+    auto *repair = WindowManager::instance().find<w_rpl_edit>();
     QVERIFY(repair);
-    QCOMPARE(repair->parameter, u"new"_s);
+    QCOMPARE(repair->windowTitle(), u"新建返修单"_s);
     QVERIFY(!newRepair->isEnabled());
     QVERIFY(!repairButton->isEnabled());
     QVERIFY(newShipping->isEnabled());
 
     newShipping->trigger();
-    auto *shipping = WindowManager::instance().find<StandInShippingEditor>();
+    auto *shipping = WindowManager::instance().find<w_send_edit>();
     QVERIFY(shipping);
     QVERIFY(!newShipping->isEnabled());
 
     // Closing one editor enables only its own item.
     shipping->close();
     Ui::settle();
+    QVERIFY(!WindowManager::instance().find<w_send_edit>());
     QVERIFY(newShipping->isEnabled());
     QVERIFY(!newRepair->isEnabled());
     repair->close();
@@ -220,17 +178,19 @@ void TstMainFrame::newOrderItems()
 
     // An editor already open (for an existing order) comes to the front unchanged, and the
     // item stays disabled until it closes.
-    WindowManager::instance().open<StandInRepairEditor>(u"26000001"_s);
+    WindowManager::instance().open<w_rpl_edit>(u"26000001"_s);
+    repair = WindowManager::instance().find<w_rpl_edit>();
+    QVERIFY(repair);
+    const QString existingTitle = repair->windowTitle();
     newRepair->trigger();
-    repair = WindowManager::instance().find<StandInRepairEditor>();
-    QCOMPARE(repair->parameter, u"26000001"_s);
+    QCOMPARE(WindowManager::instance().find<w_rpl_edit>(), repair);
+    QCOMPARE(repair->windowTitle(), existingTitle);
+    QVERIFY(existingTitle != u"新建返修单"_s);
     QVERIFY(!newRepair->isEnabled());
     // Closing the frame closes the editor, whose close event still finds the menu.
     frame->close();
     Ui::settle();
-    QVERIFY(!WindowManager::instance().find<StandInRepairEditor>());
-    set_editor_opener(u"m_新建返修单"_s, {});
-    set_editor_opener(u"m_新建发货单"_s, {});
+    QVERIFY(!WindowManager::instance().find<w_rpl_edit>());
 }
 
 void TstMainFrame::initialisationRights_data()

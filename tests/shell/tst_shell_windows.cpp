@@ -1,7 +1,7 @@
 #include "common/globals.h"
 #include "common/menu_item.h"
 #include "runtime/dw/datastore.h"
-#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 #include "shell/w_about.h"
 #include "shell/w_help.h"
 #include "shell/w_init_system.h"

@@ -1,5 +1,5 @@
 #include "common/globals.h"
-#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 #include "shell/qurdex.h"
 #include "shell/w_flash.h"
 #include "shell/w_user_login.h"

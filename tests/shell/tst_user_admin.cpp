@@ -2,7 +2,7 @@
 #include "common/menu_item.h"
 #include "common/password.h"
 #include "database_setup.h"
-#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 #include "shell/m_menu.h"
 #include "shell/w_main_window.h"
 #include "shell/w_useredit.h"

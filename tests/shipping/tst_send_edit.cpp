@@ -1,7 +1,7 @@
 #include "common/globals.h"
 #include "common/menu_item.h"
 #include "repair/w_wait_rpllist.h"
-#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 #include "shipping/w_send_edit.h"
 #include "test_session.h"
 #include "ui_driver.h"

@@ -1,9 +1,9 @@
 #include "list_checks.h"
 
 #include "printing/w_dw_print_preview.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
+#include "runtime/ui/datawindow/datawindow_preview.h"
 #include "test_database.h"
-#include "runtime/ui/datawindow_control.h"
-#include "runtime/ui/dw_preview.h"
 #include "ui_driver.h"
 
 #include <QLineEdit>

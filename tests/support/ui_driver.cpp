@@ -1,6 +1,6 @@
 #include "ui_driver.h"
 
-#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 #include "user_input.h"
 
 #include <QAbstractButton>

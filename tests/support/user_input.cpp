@@ -1,6 +1,6 @@
 #include "user_input.h"
 
-#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/window.h"
 #include "ui_driver.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runtime/dw/colour.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -10,20 +12,9 @@
 // objects with positions, fonts and colours) and how it prints. It is plain data: the engine
 // (DataStore) holds one, the screen control and the print renderer read it.
 //
-// Positions and sizes are in the definition's units (Definition::units). Colours are numbers
-// as the definitions give them: red + 256 * green + 65536 * blue for a colour of its own, or
-// one of the system colour codes below.
+// Positions and sizes are in the definition's units (Definition::units); colours are the
+// numbers of dw::Colour.
 namespace dw {
-
-namespace Colour {
-inline constexpr qint64 WindowText = 33554432;
-inline constexpr qint64 ButtonFace = 67108864;
-inline constexpr qint64 Transparent = 536870912;
-inline constexpr qint64 ApplicationButtonFace = 79741120;
-inline constexpr qint64 rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
-// Whether the number names a system colour (or transparent) rather than an RGB value.
-inline constexpr bool isSystem(qint64 c) { return c >= 0x1000000; }
-} // namespace Colour
 
 enum class ColumnType { Char, Long, Number, Date, DateTime };
 

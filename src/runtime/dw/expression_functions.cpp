@@ -1,5 +1,7 @@
 #include "runtime/dw/expression_functions.h"
 
+#include "runtime/io/blanks.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -147,7 +149,7 @@ QVariant textFunction(Function id, const QString &s, const QVariant *args, const
 {
     switch (id) {
     case Function::Trim: {
-        const QStringView t = trimBlanks(s);
+        const QStringView t = trimBlanks(QStringView(s));
         return t.size() == s.size() ? s : t.toString();
     }
     case Function::Len:

@@ -1,5 +1,7 @@
 #include "runtime/dw/expression_value.h"
 
+#include "runtime/io/blanks.h"
+
 #include <QLocale>
 
 #include <charconv>
@@ -175,16 +177,6 @@ bool parseDate(QStringView text, QDate *out)
         return false;
     *out = date;
     return true;
-}
-
-QStringView trimBlanks(QStringView s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b] == u' ')
-        ++b;
-    while (e > b && s[e - 1] == u' ')
-        --e;
-    return s.sliced(b, e - b);
 }
 
 bool dateOf(const QVariant &v, Kind k, QDate *out)

@@ -86,8 +86,6 @@ bool parseDate(QStringView text, QDate *out);
 bool dateOf(const QVariant &v, Kind k, QDate *out);
 // The number truncated towards zero; false when it does not fit in 64 bits.
 bool wholeNumberOf(const Number &n, qint64 *out);
-// The text without the blanks (U+0020 only) at both ends.
-QStringView trimBlanks(QStringView s);
 
 QString formatNumber(const Number &n);
 // Appends the text form of a value: numbers in plain decimal, dates as yyyy-mm-dd, date-times as

@@ -14,18 +14,10 @@ namespace dw {
 
 namespace {
 
+// A NULL is bound with its column's type, so that the driver sends a typed NULL.
 QVariant bindable(const QVariant &v, ColumnType type)
 {
-    if (v.isValid())
-        return v;
-    switch (type) {
-    case ColumnType::Char: return QVariant(QMetaType::fromType<QString>());
-    case ColumnType::Long: return QVariant(QMetaType::fromType<qlonglong>());
-    case ColumnType::Number: return QVariant(QMetaType::fromType<double>());
-    case ColumnType::Date: return QVariant(QMetaType::fromType<QDate>());
-    case ColumnType::DateTime: return QVariant(QMetaType::fromType<QDateTime>());
-    }
-    return {};
+    return v.isValid() ? v : QVariant(QMetaType(metaTypeOf(type)));
 }
 
 QString dbColumn(const ColumnDef &c)

@@ -14,6 +14,3 @@ qsizetype byteLength(const QString &text);
 QString truncateToBytes(const QString &text, qsizetype maxBytes);
 
 } // namespace Gbk
-
-// Removes the blank (U+0020) at both ends only; tabs and full-width spaces stay.
-QString trimBlanks(const QString &text);

@@ -1,6 +1,6 @@
 #include "runtime/ui/controls.h"
 
-#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/input_limit.h"
 #include "runtime/ui/units.h"
 
@@ -71,6 +71,15 @@ DataWindowControl *dataWindow(QWidget *parent, const QString &name, const QStrin
     dw->setHorizontalScrollBarPolicy(horizontal);
     dw->setVerticalScrollBarPolicy(vertical);
     dw->setDataObject(dataObject);
+    return dw;
+}
+
+DataWindowControl *hiddenDataWindow(QWidget *parent, const QString &name, const QString &dataObject)
+{
+    auto *dw = new DataWindowControl(parent);
+    dw->setObjectName(name);
+    dw->setDataObject(dataObject);
+    dw->hide();
     return dw;
 }
 

@@ -31,6 +31,9 @@ DataWindowControl *dataWindow(QWidget *parent, const QString &name, const QStrin
                               int y, int width, int height,
                               Qt::ScrollBarPolicy horizontal = Qt::ScrollBarAlwaysOff,
                               Qt::ScrollBarPolicy vertical = Qt::ScrollBarAlwaysOff);
+// A DataWindow control that is never shown: a list's copy to print from, or the object that
+// holds a print layout.
+DataWindowControl *hiddenDataWindow(QWidget *parent, const QString &name, const QString &dataObject);
 
 // Paints a window in the system's button-face colour.
 void useButtonFace(QWidget *window);

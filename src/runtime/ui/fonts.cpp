@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
-#include <QPalette>
 #include <QTranslator>
 
 using namespace Qt::StringLiterals;
@@ -54,30 +53,3 @@ QFont songti(int pointSize, bool bold)
 }
 
 } // namespace Fonts
-
-namespace Colors {
-
-QColor fromNumber(qint64 value)
-{
-    const QPalette palette = QApplication::palette();
-    switch (value) {
-    case ButtonFace:
-    case ButtonFaceAlt:
-        return palette.color(QPalette::Button);
-    case WindowText:
-        return palette.color(QPalette::WindowText);
-    case Transparent:
-        return Qt::transparent;
-    case WindowBackground:
-        return palette.color(QPalette::Base);
-    case AppWorkspace:
-        return palette.color(QPalette::Dark);
-    default:
-        break;
-    }
-    if (value < 0 || value > 0xFFFFFF)
-        return palette.color(QPalette::Window);
-    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
-}
-
-} // namespace Colors

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QFont>
 #include <QString>
 
@@ -16,19 +15,3 @@ QFont font(const QString &face, int pointSize, bool bold = false, bool italic = 
 QFont songti(int pointSize, bool bold = false);
 
 } // namespace Fonts
-
-// Colours as the window definitions give them: a number holding red + 256·green + 65536·blue,
-// or one of the system colours, which map to the application palette.
-namespace Colors {
-
-constexpr qint64 ButtonFace = 67108864;
-constexpr qint64 ButtonFaceAlt = 79741120;
-constexpr qint64 WindowText = 33554432;
-constexpr qint64 Transparent = 536870912;
-constexpr qint64 WindowBackground = 1073741824;
-constexpr qint64 AppWorkspace = 268435456;
-
-QColor fromNumber(qint64 value);
-inline constexpr qint64 rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
-
-} // namespace Colors

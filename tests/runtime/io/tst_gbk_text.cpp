@@ -1,3 +1,4 @@
+#include "runtime/io/blanks.h"
 #include "runtime/io/gbk.h"
 #include "runtime/io/line_file.h"
 

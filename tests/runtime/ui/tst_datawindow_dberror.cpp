@@ -1,5 +1,5 @@
 #include "runtime/sql/transaction.h"
-#include "runtime/ui/datawindow_control.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
 #include "test_database.h"
 #include "ui_driver.h"
 

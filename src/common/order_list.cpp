@@ -1,0 +1,82 @@
+#include "common/order_list.h"
+
+#include "runtime/ui/controls.h"
+#include "runtime/ui/datawindow/datawindow_control.h"
+#include "runtime/ui/units.h"
+#include "runtime/ui/window_style.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+OrderList::OrderList(Form form)
+    : Window(Kind::Popup)
+    , m_form(std::move(form))
+    , m_dataObject(m_form.dataObject)
+{
+    setWindowStyle(this, 3415, m_form.windowHeight);
+
+    const QRect &label = m_form.findLabelBox;
+    st_1 = Controls::staticText(this, u"st_1"_s, m_form.findLabel, label.x(), label.y(),
+                                label.width(), label.height());
+    sle_1 = Controls::singleLineEdit(this, u"sle_1"_s, m_form.findBoxX, 64, 709, 92);
+    if (m_form.printable)
+        cb_1 = Controls::commandButton(this, u"cb_1"_s, u"打印列表"_s, 2533, 64, 302, 92);
+    cb_2 = Controls::commandButton(this, u"cb_2"_s, u"关闭窗口"_s, 2921, 64, 302, 92);
+
+    dw_1 = Controls::dataWindow(this, u"dw_1"_s, m_dataObject, 55, 180, 3273, m_form.listHeight,
+                                Qt::ScrollBarAlwaysOn, Qt::ScrollBarAlwaysOn);
+    if (m_form.printable) {
+        dw_2 = Controls::hiddenDataWindow(this, u"dw_2"_s, m_dataObject);
+        connect(cb_1, &QPushButton::clicked, this, &OrderList::cb_1_clicked);
+    }
+
+    // Only a changed text counts, when the user presses Enter or leaves the box.
+    ListWindow::onModified(sle_1, [this] { sle_1_modified(); });
+    connect(cb_2, &QPushButton::clicked, this, &QWidget::close);
+    connect(dw_1, &DataWindowControl::doubleClicked, this,
+            [this](int, int, int row, const DwObject &object) { dw_1_doubleclicked(row, object); });
+}
+
+void OrderList::onOpen()
+{
+    ListWindow::read(dw_1, blankRows, false, readArguments());
+    Units::centerOnScreen(this);
+}
+
+void OrderList::onActivate()
+{
+    // The open event has just read the rows.
+    if (activationFollowsOpen())
+        return;
+    ListWindow::read(dw_1, blankRows, true, readArguments());
+}
+
+void OrderList::sle_1_modified()
+{
+    ListWindow::search(dw_1, m_form.searchColumns, sle_1->text());
+}
+
+void OrderList::cb_1_clicked()
+{
+    ListWindow::printCopy(dw_1, dw_2, m_form.keyColumn, m_form.printSorted);
+}
+
+QString OrderList::headerColumn(const QString &label) const
+{
+    return ListWindow::headerColumn(dw_1, label);
+}
+
+void OrderList::dw_1_doubleclicked(int row, const DwObject &object)
+{
+    if (object.isText() && row == 0) {
+        const QString column = headerColumn(object.name);
+        if (!column.isEmpty())
+            ListWindow::sortByColumn(dw_1, column, m_form.sortForm, blankRows, readArguments());
+    } else if (object.isColumn() && row > 0) {
+        // The editor opens beside the list; the list re-reads when it is active again.
+        ListWindow::openCurrentRow(dw_1, m_form.keyColumn, m_form.openEditor);
+    }
+}

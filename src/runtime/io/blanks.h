@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// The text without the blanks (U+0020 only) at both ends; tabs and full-width spaces stay.
+// Typed entries and compared values are trimmed this way throughout.
+inline QStringView trimBlanks(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] == u' ')
+        ++begin;
+    while (end > begin && text[end - 1] == u' ')
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+// A copy: a view kept past the statement must come from the QStringView form.
+inline QString trimBlanks(const QString &text)
+{
+    return trimBlanks(QStringView(text)).toString();
+}
