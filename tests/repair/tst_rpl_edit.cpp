@@ -506,21 +506,13 @@ void TstRplEdit::voidFailure()
 {
     addOrder(u"26000011"_s, u"等待处理"_s);
     TestDatabase &db = m_session->db();
-    if (TestDatabase::isPostgreSql()) {
-        QVERIFY(db.exec(u"CREATE FUNCTION rplreg_keep() RETURNS trigger LANGUAGE plpgsql AS "
-                        "$$ BEGIN RAISE EXCEPTION 'repair orders are kept'; END $$"_s));
-        QVERIFY(db.exec(u"CREATE TRIGGER rplreg_keep BEFORE DELETE ON rplreg "
-                        "FOR EACH STATEMENT EXECUTE FUNCTION rplreg_keep()"_s));
-    } else {
-        QVERIFY(db.exec(u"CREATE TRIGGER rplreg_keep BEFORE DELETE ON rplreg "
-                        "BEGIN SELECT RAISE(ABORT, 'repair orders are kept'); END"_s));
-    }
+    QVERIFY(db.refuse(u"rplreg"_s, u"DELETE"_s, u"rplreg_keep"_s));
     w_rpl_edit *editor = openEditor(u"26000011"_s);
     QVERIFY(editor);
     Ui::click(editor->cb_4);
     Ui::settle();
     QCOMPARE(Ui::boxes().size(), 2);
-    QVERIFY(Ui::boxes().constFirst().text.contains(u"repair orders are kept"_s));
+    QVERIFY(Ui::boxes().constFirst().text.contains(u"refused"_s));
     QCOMPARE(Ui::boxes().constLast().title, u"警告"_s);
     QCOMPARE(Ui::lastBoxText(), u"删除失败,请与开发商联系"_s);
     QVERIFY(isOpen());

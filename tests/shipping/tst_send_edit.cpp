@@ -660,16 +660,7 @@ void TstSendEdit::shipTransactionFails()
     TestDatabase &db = m_session->db();
     if (table == u"sendw"_s) {
         // Only the move to shipped is refused; the save before it writes the header too.
-        if (TestDatabase::isPostgreSql()) {
-            QVERIFY(db.exec(u"CREATE FUNCTION refused() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                            "IF NEW.sd_status = '已经发货' THEN RAISE EXCEPTION 'refused'; END IF; "
-                            "RETURN NEW; END $$"_s));
-            QVERIFY(db.exec(u"CREATE TRIGGER refused BEFORE UPDATE ON sendw FOR EACH ROW "
-                            "EXECUTE FUNCTION refused()"_s));
-        } else {
-            QVERIFY(db.exec(u"CREATE TRIGGER refused BEFORE UPDATE ON sendw WHEN NEW.sd_status = '已经发货' "
-                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s));
-        }
+        QVERIFY(db.refuse(u"sendw"_s, u"UPDATE"_s, u"refused"_s, u"NEW.sd_status = '已经发货'"_s));
     } else {
         QVERIFY(db.refuse(table, verb, u"refused"_s));
     }

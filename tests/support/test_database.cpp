@@ -108,14 +108,22 @@ bool TestDatabase::exec(const QString &sql, const QVariantList &binds) const
     return true;
 }
 
-bool TestDatabase::refuse(const QString &table, const QString &verb, const QString &name) const
+bool TestDatabase::refuse(const QString &table, const QString &verb, const QString &name,
+                          const QString &when) const
 {
-    if (!isPostgreSql())
-        return exec(u"CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, 'refused'); END"_s
+    if (!isPostgreSql()) {
+        const QString condition = when.isEmpty() ? QString() : u" WHEN "_s + when;
+        return exec(u"CREATE TRIGGER %1 BEFORE %2 ON %3%4 BEGIN SELECT RAISE(ABORT, 'refused'); END"_s
+                        .arg(name, verb, table, condition));
+    }
+    if (when.isEmpty())
+        return exec(u"CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
+                    "$$ BEGIN RAISE EXCEPTION 'refused'; END $$"_s.arg(name))
+            && exec(u"CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH STATEMENT EXECUTE FUNCTION %1()"_s
                         .arg(name, verb, table));
     return exec(u"CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
-                "$$ BEGIN RAISE EXCEPTION 'refused'; END $$"_s.arg(name))
-        && exec(u"CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH STATEMENT EXECUTE FUNCTION %1()"_s
+                "$$ BEGIN IF %2 THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$"_s.arg(name, when))
+        && exec(u"CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1()"_s
                     .arg(name, verb, table));
 }
 

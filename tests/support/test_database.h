@@ -32,8 +32,10 @@ public:
     QSqlDatabase db() const;
     bool exec(const QString &sql, const QVariantList &binds = {}) const;
     // Makes every `verb` (UPDATE, DELETE, INSERT) on the table fail, as a database that refuses
-    // it would: a trigger named `name` that raises an error.
-    bool refuse(const QString &table, const QString &verb, const QString &name) const;
+    // it would: a trigger named `name` that raises the error "refused". With a condition on the
+    // row (`NEW.col = '…'`, in the syntax both databases share) only the rows it holds for fail.
+    bool refuse(const QString &table, const QString &verb, const QString &name,
+                const QString &when = {}) const;
     // PostgreSQL only: every `verb` on the table is accepted, and the COMMIT of its transaction
     // refused, as by a deferred constraint.
     bool refuseAtCommit(const QString &table, const QString &verb, const QString &name) const;
