@@ -2,7 +2,6 @@
 
 #include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/datawindow/datawindow_preview.h"
-#include "runtime/ui/fonts.h"
 #include "runtime/ui/input_limit.h"
 #include "runtime/ui/units.h"
 #include "runtime/ui/wait_cursor.h"
@@ -55,14 +54,10 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text)
 
 } // namespace
 
-PreviewWindowBase::PreviewWindowBase(Kind kind)
+PreviewWindowBase::PreviewWindowBase(Kind kind, int width, int height, const WindowStyle &style)
     : Window(kind)
 {
-    setFont(Fonts::songti(9));
-    QPalette face = palette();
-    face.setColor(QPalette::Window, face.color(QPalette::Button));
-    setPalette(face);
-    setAutoFillBackground(true);
+    setWindowStyle(this, width, height, style);
 
     dw_print = new DataWindowPreview(this);
     dw_print->setObjectName(u"dw_print"_s);
@@ -82,7 +77,7 @@ PreviewWindowBase::PreviewWindowBase(Kind kind)
     em_page->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QPalette red = em_page->palette();
     red.setColor(QPalette::Text, QColor(255, 0, 0));
-    red.setColor(QPalette::Base, face.color(QPalette::Window));
+    red.setColor(QPalette::Base, palette().color(QPalette::Window));
     em_page->setPalette(red);
     st_font = label(this, "st_font", u"字体缩放："_s);
     ddlb_pre = new QComboBox(this);

@@ -2,6 +2,7 @@
 
 #include "printing/print_options.h"
 #include "runtime/ui/window.h"
+#include "runtime/ui/window_style.h"
 
 #include <QHash>
 #include <QRect>
@@ -77,7 +78,8 @@ public:
     static std::optional<int> zoomFromText(const QString &text);
 
 protected:
-    explicit PreviewWindowBase(Kind kind);
+    // Frames the window at width x height layout units as `style` says.
+    PreviewWindowBase(Kind kind, int width, int height, const WindowStyle &style);
 
     // Open steps shared by both windows: the copy of the caller's DataWindow (definition and
     // full state), sorted and regrouped when asked, switched to preview with rulers, the page
