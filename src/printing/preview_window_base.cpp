@@ -1,6 +1,5 @@
 #include "printing/preview_window_base.h"
 
-#include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/datawindow/datawindow_preview.h"
 #include "runtime/ui/input_limit.h"
 #include "runtime/ui/units.h"
@@ -20,16 +19,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QColor navy(0, 0, 128);
-
-// The DataStore behind what a caller passed: a DataWindow control or a DataStore itself.
-dw::DataStore *storeOf(QObject *object)
-{
-    if (auto *control = qobject_cast<DataWindowControl *>(object))
-        return control->data();
-    if (auto *preview = qobject_cast<DataWindowPreview *>(object))
-        return preview->data();
-    return qobject_cast<dw::DataStore *>(object);
-}
 
 QLabel *label(QWidget *parent, const char *name, const QString &text, bool navyText = true)
 {
@@ -54,8 +43,11 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text)
 
 } // namespace
 
-PreviewWindowBase::PreviewWindowBase(Kind kind, int width, int height, const WindowStyle &style)
+PreviewWindowBase::PreviewWindowBase(Kind kind, const PreviewSource &source, int width, int height,
+                                     const WindowStyle &style)
     : Window(kind)
+    , m_sourceStore(source.store)
+    , m_sourceControl(source.control)
 {
     setWindowStyle(this, width, height, style);
 
@@ -164,15 +156,13 @@ void PreviewWindowBase::setTabOrders(const QList<QPair<QWidget *, int>> &tabs)
 
 void PreviewWindowBase::openCopy(bool sortAndGroup)
 {
-    idw_data = message.object_arg;
+    idw_data = &m_sourceStore;
     dw::DataStore *copy = dw_print->data();
     // The caller's DataWindow is only read: its definition and its rows, which the copy
     // shares until one side changes them.
-    const dw::DataStore *source = storeOf(idw_data);
     {
-        const WaitCursor wait(qobject_cast<QWidget *>(idw_data));
-        if (source)
-            copy->copyFrom(*source);
+        const WaitCursor wait(m_sourceControl);
+        copy->copyFrom(*idw_data);
         if (sortAndGroup) {
             copy->sort();
             dw_print->groupCalc();

@@ -11,8 +11,8 @@
 
 using namespace Qt::StringLiterals;
 
-w_dw_print_preview::w_dw_print_preview()
-    : PreviewWindowBase(Kind::Response, 3483, 1744, { .fixedSize = true, .fontSize = 9 })
+w_dw_print_preview::w_dw_print_preview(const PreviewSource &source)
+    : PreviewWindowBase(Kind::Response, source, 3483, 1744, { .fixedSize = true, .fontSize = 9 })
 {
     setObjectName(u"w_dw_print_preview"_s);
     // The text of the rulers box stands left of the box.

@@ -12,8 +12,8 @@
 
 using namespace Qt::StringLiterals;
 
-w_dw_print_preview_popup::w_dw_print_preview_popup()
-    : PreviewWindowBase(Kind::Popup, 3227, 1744, { .maximizeBox = true, .fontSize = 9 })
+w_dw_print_preview_popup::w_dw_print_preview_popup(const PreviewSource &source)
+    : PreviewWindowBase(Kind::Popup, source, 3227, 1744, { .maximizeBox = true, .fontSize = 9 })
 {
     setObjectName(u"w_dw_print_preview_popup"_s);
     cb_font_1->setObjectName(u"cb_font_1"_s);
