@@ -1,8 +1,6 @@
 #include "printing/preview_window_base.h"
 
-#include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/datawindow/datawindow_preview.h"
-#include "runtime/ui/fonts.h"
 #include "runtime/ui/input_limit.h"
 #include "runtime/ui/units.h"
 #include "runtime/ui/wait_cursor.h"
@@ -21,16 +19,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QColor navy(0, 0, 128);
-
-// The DataStore behind what a caller passed: a DataWindow control or a DataStore itself.
-dw::DataStore *storeOf(QObject *object)
-{
-    if (auto *control = qobject_cast<DataWindowControl *>(object))
-        return control->data();
-    if (auto *preview = qobject_cast<DataWindowPreview *>(object))
-        return preview->data();
-    return qobject_cast<dw::DataStore *>(object);
-}
 
 QLabel *label(QWidget *parent, const char *name, const QString &text, bool navyText = true)
 {
@@ -55,14 +43,13 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text)
 
 } // namespace
 
-PreviewWindowBase::PreviewWindowBase(Kind kind)
+PreviewWindowBase::PreviewWindowBase(Kind kind, const PreviewSource &source, int width, int height,
+                                     const WindowStyle &style)
     : Window(kind)
+    , m_sourceStore(source.store)
+    , m_sourceControl(source.control)
 {
-    setFont(Fonts::songti(9));
-    QPalette face = palette();
-    face.setColor(QPalette::Window, face.color(QPalette::Button));
-    setPalette(face);
-    setAutoFillBackground(true);
+    setWindowStyle(this, width, height, style);
 
     dw_print = new DataWindowPreview(this);
     dw_print->setObjectName(u"dw_print"_s);
@@ -82,7 +69,7 @@ PreviewWindowBase::PreviewWindowBase(Kind kind)
     em_page->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QPalette red = em_page->palette();
     red.setColor(QPalette::Text, QColor(255, 0, 0));
-    red.setColor(QPalette::Base, face.color(QPalette::Window));
+    red.setColor(QPalette::Base, palette().color(QPalette::Window));
     em_page->setPalette(red);
     st_font = label(this, "st_font", u"字体缩放："_s);
     ddlb_pre = new QComboBox(this);
@@ -169,15 +156,13 @@ void PreviewWindowBase::setTabOrders(const QList<QPair<QWidget *, int>> &tabs)
 
 void PreviewWindowBase::openCopy(bool sortAndGroup)
 {
-    idw_data = message.object_arg;
+    idw_data = &m_sourceStore;
     dw::DataStore *copy = dw_print->data();
     // The caller's DataWindow is only read: its definition and its rows, which the copy
     // shares until one side changes them.
-    const dw::DataStore *source = storeOf(idw_data);
     {
-        const WaitCursor wait(qobject_cast<QWidget *>(idw_data));
-        if (source)
-            copy->copyFrom(*source);
+        const WaitCursor wait(m_sourceControl);
+        copy->copyFrom(*idw_data);
         if (sortAndGroup) {
             copy->sort();
             dw_print->groupCalc();

@@ -2,8 +2,10 @@
 
 #include "printing/print_options.h"
 #include "runtime/ui/window.h"
+#include "runtime/ui/window_style.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QRect>
 
 #include <optional>
@@ -14,6 +16,18 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+namespace dw {
+class DataStore;
+}
+
+// The caller's DataWindow as a preview window receives it: the store whose definition and
+// rows it copies, and the control showing that store when the caller passed one (it is painted
+// before the copy holds the event loop).
+struct PreviewSource
+{
+    const dw::DataStore &store;
+    QWidget *control = nullptr;
+};
 
 // What the modal preview w_dw_print_preview and the modeless w_dw_print_preview_popup have in
 // common: the 18 controls, the copy of the caller's DataWindow, the page counter and page
@@ -31,7 +45,7 @@ public:
     qint16 ii_print_mode = 1;
     QString is_print_range = QStringLiteral("0");
     qint16 ii_print_copies = 1;
-    QObject *idw_data = nullptr;
+    const dw::DataStore *idw_data = nullptr;   // the caller's DataWindow, set in the open event
     qint16 ii_pagecount = 0;
 
     DataWindowPreview *dw_print;
@@ -77,7 +91,9 @@ public:
     static std::optional<int> zoomFromText(const QString &text);
 
 protected:
-    explicit PreviewWindowBase(Kind kind);
+    // Frames the window at width x height layout units as `style` says; `source` is read by
+    // the open event only.
+    PreviewWindowBase(Kind kind, const PreviewSource &source, int width, int height, const WindowStyle &style);
 
     // Open steps shared by both windows: the copy of the caller's DataWindow (definition and
     // full state), sorted and regrouped when asked, switched to preview with rulers, the page
@@ -98,6 +114,8 @@ protected:
 
 private:
     void postSetPage();
+    const dw::DataStore &m_sourceStore;
+    QPointer<QWidget> m_sourceControl;
     QHash<const QWidget *, QRect> m_units;
     bool m_pagePosted = false;
 };

@@ -11,12 +11,10 @@
 
 using namespace Qt::StringLiterals;
 
-w_dw_print_preview::w_dw_print_preview()
-    : PreviewWindowBase(Kind::Response)
+w_dw_print_preview::w_dw_print_preview(const PreviewSource &source)
+    : PreviewWindowBase(Kind::Response, source, 3483, 1744, { .fixedSize = true, .fontSize = 9 })
 {
     setObjectName(u"w_dw_print_preview"_s);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(Units::toPixelsX(3483), Units::toPixelsY(1744));
     // The text of the rulers box stands left of the box.
     cbx_rule->setLayoutDirection(Qt::RightToLeft);
 

@@ -9,7 +9,7 @@ class w_dw_print_preview : public PreviewWindowBase
 {
     Q_OBJECT
 public:
-    w_dw_print_preview();
+    explicit w_dw_print_preview(const PreviewSource &source);
 
     bool ib_printed = false;
 

@@ -12,8 +12,8 @@
 
 using namespace Qt::StringLiterals;
 
-w_dw_print_preview_popup::w_dw_print_preview_popup()
-    : PreviewWindowBase(Kind::Popup)
+w_dw_print_preview_popup::w_dw_print_preview_popup(const PreviewSource &source)
+    : PreviewWindowBase(Kind::Popup, source, 3227, 1744, { .maximizeBox = true, .fontSize = 9 })
 {
     setObjectName(u"w_dw_print_preview_popup"_s);
     cb_font_1->setObjectName(u"cb_font_1"_s);
@@ -43,7 +43,6 @@ w_dw_print_preview_popup::w_dw_print_preview_popup()
                    { cb_font_1, 110 }, { cb_font_2, 120 }, { st_scale, 0 }, { ddlb_pre, 60 },
                    { cb_print, 80 }, { cb_printer, 90 }, { cb_option, 100 }, { cb_exit, 100 } });
     move(Units::toPixelsX(320), Units::toPixelsY(336));
-    resize(Units::toPixelsX(3227), Units::toPixelsY(1744));
 }
 
 void w_dw_print_preview_popup::onOpen()

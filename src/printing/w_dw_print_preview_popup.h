@@ -8,7 +8,7 @@ class w_dw_print_preview_popup : public PreviewWindowBase
 {
     Q_OBJECT
 public:
-    w_dw_print_preview_popup();
+    explicit w_dw_print_preview_popup(const PreviewSource &source);
 
     // The content-scale controls under this window's own names.
     QPushButton *const cb_font_1 = cb_1;

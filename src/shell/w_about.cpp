@@ -3,7 +3,6 @@
 #include "runtime/dw/datastore.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow/datawindow_control.h"
-#include "runtime/ui/fonts.h"
 #include "runtime/ui/units.h"
 
 #include <QPushButton>
@@ -11,11 +10,10 @@
 using namespace Qt::StringLiterals;
 
 w_about::w_about()
+    : FlashPanelWindow(true)
 {
     setObjectName(u"w_about"_s);
-    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     cb_ok = Controls::commandButton(this, u"cb_ok"_s, u"ok"_s, 1271, 24, 251, 92);
-    cb_ok->setFont(Fonts::songti(10));
     setTabOrder(dw_1, cb_ok);
     connect(cb_ok, &QPushButton::clicked, this, &w_about::cb_ok_clicked);
 }

@@ -6,21 +6,19 @@
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/units.h"
+#include "runtime/ui/window_style.h"
 
 #include <QPainter>
 #include <qdrawutil.h>
 
 using namespace Qt::StringLiterals;
 
-FlashPanelWindow::FlashPanelWindow()
+FlashPanelWindow::FlashPanelWindow(bool stayOnTop)
     : Window(Kind::Popup)
 {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, dwui::toQColor(dw::Colour::rgb(0, 128, 128)));
-    setPalette(pal);
-    Units::resize(this, 1573, 900);
+    setWindowStyle(this, 1573, 900,
+                   { .titleBar = false, .stayOnTop = stayOnTop,
+                     .background = dwui::toQColor(dw::Colour::rgb(0, 128, 128)) });
 
     dw_1 = Controls::dataWindow(this, u"dw_1"_s, u"dw_flash"_s, 5, 4, 1536, 868);
 }

@@ -5,12 +5,12 @@
 class DataWindowControl;
 
 // A borderless teal tool window showing the panel dw_flash (the start-up picture with the
-// product title): the splash and the about box.
+// product title): the splash and the about box, which stays above every other window.
 class FlashPanelWindow : public Window
 {
     Q_OBJECT
 public:
-    FlashPanelWindow();
+    explicit FlashPanelWindow(bool stayOnTop = false);
 
     DataWindowControl *dw_1;
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 // A window of the application. Subclasses fill in the events they handle:
 //   onOpen      once, after the controls exist and before the window shows; reads `message`
@@ -88,15 +89,18 @@ public:
         return start(new W) ? nullptr : find<W>();
     }
 
-    template<class W>
-    W *openWithObject(QObject *object)
+    // An open with an object parameter, which the window reads from message.object_arg. A
+    // window that also takes the object typed gets it through its constructor (`args`); an
+    // open that finds the window open uses neither.
+    template<class W, class... Args>
+    W *openWithObject(QObject *object, Args &&...args)
     {
         if (W *existing = find<W>()) {
             bringToFront(existing);
             return existing;
         }
         message.object_arg = object;
-        return start(new W) ? nullptr : find<W>();
+        return start(new W(std::forward<Args>(args)...)) ? nullptr : find<W>();
     }
 
     template<class W>

@@ -8,7 +8,9 @@
 void setWindowStyle(Window *window, int width, int height, const WindowStyle &style)
 {
     Qt::WindowFlags flags = Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (window->kind() == Window::Kind::Response) {
+    if (!style.titleBar) {
+        flags = Qt::Tool | Qt::FramelessWindowHint;
+    } else if (window->kind() == Window::Kind::Response) {
         flags |= Qt::Dialog;
     } else {
         flags |= Qt::Window | Qt::WindowMinimizeButtonHint;
@@ -17,11 +19,19 @@ void setWindowStyle(Window *window, int width, int height, const WindowStyle &st
     }
     if (style.fixedSize)
         flags |= Qt::MSWindowsFixedSizeDialogHint;
+    if (style.stayOnTop)
+        flags |= Qt::WindowStaysOnTopHint;
     window->setWindowFlags(flags);
     if (style.fontSize > 0)
         window->setFont(Fonts::songti(style.fontSize));
-    if (style.buttonFace)
+    if (style.background.isValid()) {
+        window->setAutoFillBackground(true);
+        QPalette pal = window->palette();
+        pal.setColor(QPalette::Window, style.background);
+        window->setPalette(pal);
+    } else if (style.buttonFace) {
         Controls::useButtonFace(window);
+    }
     Units::resize(window, width, height);
     if (style.fixedSize)
         window->setFixedSize(window->size());
