@@ -13,6 +13,13 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Where the keyword's condition begins in the list's query; it runs to the query's end.
+const QString keywordCondition = u" AND (\"rplreg\".\"rpl_id\" LIKE :pattern ESCAPE '!'"_s;
+
+} // namespace
+
 w_past_rpllist::w_past_rpllist()
     : OrderList(repairOrderList(u"dw_past_rpllist"_s,
                                 { u"rpl_id"_s, u"rpl_name"_s, u"rpl_specs"_s, u"rpl_way"_s,
@@ -41,8 +48,24 @@ w_past_rpllist::w_past_rpllist()
     setTabOrder(cb_1, cb_2);
     setTabOrder(cb_2, sle_2);
 
+    useKeywordCondition(dw_1->data());
+
     // Only a changed text counts, when the user presses Enter or leaves the box.
     ListWindow::onModified(sle_2, [this] { sle_2_modified(); });
+}
+
+void w_past_rpllist::useKeywordCondition(dw::DataStore *list) const
+{
+    // With no keyword the pattern is "%%", and the order number, never NULL, is one of the
+    // columns it is matched against: the condition holds for every row. Reading without it
+    // reads the same rows through a query with no bound value, which the SQLite driver hands
+    // over as it steps through them instead of copying the whole result first.
+    if (m_pattern != containsPattern(QString()))
+        return;
+    const QString &select = list->definition().table.select;
+    const qsizetype at = select.indexOf(keywordCondition);
+    if (at >= 0)
+        list->setAttribute(u"datawindow.table.select"_s, select.left(at));
 }
 
 QString w_past_rpllist::containsPattern(const QString &keyword)
@@ -68,5 +91,6 @@ void w_past_rpllist::sle_2_modified()
     // The keyword reaches the database only as the bound value of the pattern. Loading the
     // definition anew drops an earlier keyword and the sort key of a header sort.
     m_pattern = containsPattern(trimBlanks(sle_2->text()));
-    ListWindow::rereadFresh(dw_1, dw_2, m_dataObject, readArguments(), blankRows);
+    ListWindow::rereadFresh(dw_1, dw_2, m_dataObject, readArguments(), blankRows,
+                            [this](dw::DataStore *list) { useKeywordCondition(list); });
 }

@@ -25,5 +25,8 @@ protected:
     QString headerColumn(const QString &label) const override;
 
 private:
+    // Without a keyword the list reads its query without the keyword's condition.
+    void useKeywordCondition(dw::DataStore *list) const;
+
     QString m_pattern;
 };

@@ -39,6 +39,39 @@ QStringList readSorted(DataWindowControl *dw)
     return ListChecks::readSorted(dw, keyColumn);
 }
 
+// Every closed order's items, by order number, as the list's query with the pattern for "no
+// keyword" bound reads them.
+QMap<QString, QStringList> keywordRead(const dw::DataStore *list)
+{
+    dw::DataStore ds;
+    ds.setDataObject(u"dw_past_rpllist"_s);
+    ds.setTransObject(&sqlca);
+    ds.retrieve({ w_past_rpllist::containsPattern(QString()) });
+    QMap<QString, QStringList> rows;
+    for (int r = 1; r <= ds.rowCount(); ++r) {
+        QStringList items;
+        for (int c = 1; c <= list->columnCount(); ++c)
+            items.append(ds.item(r, c).isNull() ? u"<NULL>"_s : ds.getItemString(r, c));
+        rows.insert(ds.getItemString(r, keyColumn), items);
+    }
+    return rows;
+}
+
+// The same for the rows a list holds, its blank rows left out.
+QMap<QString, QStringList> listRows(const dw::DataStore *list)
+{
+    QMap<QString, QStringList> rows;
+    for (int r = 1; r <= list->rowCount(); ++r) {
+        if (list->item(r, keyColumn).isNull())
+            continue;
+        QStringList items;
+        for (int c = 1; c <= list->columnCount(); ++c)
+            items.append(list->item(r, c).isNull() ? u"<NULL>"_s : list->getItemString(r, c));
+        rows.insert(list->getItemString(r, keyColumn), items);
+    }
+    return rows;
+}
+
 Printed print(QPushButton *button)
 {
     return ListChecks::print(button, keyColumn);
@@ -70,6 +103,7 @@ private slots:
     void pastKeyword_data();
     void pastKeyword();
     void pastListBehaviours();
+    void pastListWithoutKeyword();
     void waitingPicker();
 
 private:
@@ -370,6 +404,44 @@ void TstRplLists::pastListBehaviours()
     confirm(list->sle_2, QString());
     QCOMPARE(readSorted(list->dw_1), (QStringList { u"25000001"_s, u"25000002"_s, u"25000003"_s }));
     QVERIFY(Ui::boxes().isEmpty());
+}
+
+void TstRplLists::pastListWithoutKeyword()
+{
+    // NULL and empty texts in the other searched columns: without a keyword every closed order
+    // shows all the same, exactly as the keyword's condition with an empty keyword reads it.
+    addOrder(u"25000001"_s, u"已经结单"_s, u"光驱"_s);
+    addOrder(u"25000002"_s, u"已经结单"_s, QString(),
+             { { u"rpl_specs"_s, u""_s }, { u"rpl_way"_s, u""_s },
+               { u"cust_name"_s, u""_s }, { u"cust_lman"_s, u""_s },
+               { u"rpl_prdid"_s, u""_s } });
+    addOrder(u"25000003"_s, u"已经结单"_s, u"网卡"_s,
+             { { u"rpl_specs"_s, u"A_B"_s }, { u"rpl_way"_s, u"维修"_s },
+               { u"cust_name"_s, u"甲公司"_s }, { u"cust_lman"_s, u"王"_s },
+               { u"rpl_prdid"_s, u"SN-3"_s }, { u"rpl_ldate"_s, QDate(2025, 2, 3) } });
+    addOrder(u"26000001"_s, u"等待处理"_s, u"光驱"_s);
+    QVERIFY(m_session->db().exec(u"UPDATE rplreg SET rpl_name = NULL WHERE rpl_id = '25000002'"_s));
+
+    auto *list = openList<w_past_rpllist>(u"m_工具.m_查历史返修单"_s);
+    QVERIFY(list);
+    const dw::DataStore *ds = list->dw_1->data();
+    const QMap<QString, QStringList> expected = keywordRead(ds);
+    QCOMPARE(expected.keys(), (QStringList { u"25000001"_s, u"25000002"_s, u"25000003"_s }));
+    QCOMPARE(listRows(ds), expected);
+    // The read carries no bound value, which the SQLite driver would copy the result for.
+    QVERIFY(!ds->definition().table.select.contains(u":pattern"_s));
+
+    // A keyword reads through the condition; an empty one brings the same rows back.
+    confirm(list->sle_2, u"光驱"_s);
+    QCOMPARE(readSorted(list->dw_1), QStringList { u"25000001"_s });
+    QVERIFY(list->dw_1->data()->definition().table.select.contains(u":pattern"_s));
+    comeBack(list);
+    QCOMPARE(readSorted(list->dw_1), QStringList { u"25000001"_s });
+    confirm(list->sle_2, u"  "_s);
+    QCOMPARE(listRows(list->dw_1->data()), expected);
+    comeBack(list);
+    Ui::doubleClickObject(list->dw_1, 0, u"rpl_id_t"_s);
+    QCOMPARE(listRows(list->dw_1->data()), expected);
 }
 
 void TstRplLists::waitingPicker()
