@@ -19,17 +19,17 @@ OrderList::OrderList(Form form)
     setWindowStyle(this, 3415, m_form.windowHeight);
 
     const QRect &label = m_form.findLabelBox;
-    st_1 = Controls::staticText(this, u"st_1"_s, m_form.findLabel, label.x(), label.y(),
+    st_1 = controls::staticText(this, u"st_1"_s, m_form.findLabel, label.x(), label.y(),
                                 label.width(), label.height());
-    sle_1 = Controls::singleLineEdit(this, u"sle_1"_s, m_form.findBoxX, 64, 709, 92);
+    sle_1 = controls::singleLineEdit(this, u"sle_1"_s, m_form.findBoxX, 64, 709, 92);
     if (m_form.printable)
-        cb_1 = Controls::commandButton(this, u"cb_1"_s, u"打印列表"_s, 2533, 64, 302, 92);
-    cb_2 = Controls::commandButton(this, u"cb_2"_s, u"关闭窗口"_s, 2921, 64, 302, 92);
+        cb_1 = controls::commandButton(this, u"cb_1"_s, u"打印列表"_s, 2533, 64, 302, 92);
+    cb_2 = controls::commandButton(this, u"cb_2"_s, u"关闭窗口"_s, 2921, 64, 302, 92);
 
-    dw_1 = Controls::dataWindow(this, u"dw_1"_s, m_dataObject, 55, 180, 3273, m_form.listHeight,
+    dw_1 = controls::dataWindow(this, u"dw_1"_s, m_dataObject, 55, 180, 3273, m_form.listHeight,
                                 Qt::ScrollBarAlwaysOn, Qt::ScrollBarAlwaysOn);
     if (m_form.printable) {
-        dw_2 = Controls::hiddenDataWindow(this, u"dw_2"_s, m_dataObject);
+        dw_2 = controls::hiddenDataWindow(this, u"dw_2"_s, m_dataObject);
         connect(cb_1, &QPushButton::clicked, this, &OrderList::cb_1_clicked);
     }
 
@@ -43,7 +43,7 @@ OrderList::OrderList(Form form)
 void OrderList::onOpen()
 {
     ListWindow::read(dw_1, blankRows, false, readArguments());
-    Units::centerOnScreen(this);
+    units::centerOnScreen(this);
 }
 
 void OrderList::onActivate()

@@ -16,7 +16,7 @@ Picker::Picker(Form form)
                    { .fixedSize = m_form.fixedSize, .buttonFace = false });
 
     // The list fills the window.
-    dw_1 = Controls::dataWindow(this, u"dw_1"_s, m_form.dataObject, 0, 0, m_form.width,
+    dw_1 = controls::dataWindow(this, u"dw_1"_s, m_form.dataObject, 0, 0, m_form.width,
                                 m_form.height, m_form.horizontal, Qt::ScrollBarAlwaysOn);
     connect(dw_1, &DataWindowControl::doubleClicked, this,
             [this](int, int, int row, const DwObject &object) { dw_1_doubleclicked(row, object); });
@@ -28,7 +28,7 @@ void Picker::onOpen()
     // object held before.
     message.text_arg = QString();
     ListWindow::read(dw_1, m_form.blankRows);
-    Units::centerOnScreen(this);
+    units::centerOnScreen(this);
 }
 
 void Picker::dw_1_doubleclicked(int row, const DwObject &object)

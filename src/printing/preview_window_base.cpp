@@ -87,7 +87,7 @@ PreviewWindowBase::PreviewWindowBase(Kind kind, const PreviewSource &source, int
     em_1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Edit mask "###": up to three digits.
     // The step buttons lie over the box's ends; its text stays between them.
-    em_1->setTextMargins(Units::toPixelsX(78), 0, Units::toPixelsX(82), 0);
+    em_1->setTextMargins(units::toPixelsX(78), 0, units::toPixelsX(82), 0);
     em_1->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]{0,3}"_s), em_1));
     cb_option = button(this, "cb_option", u"打印参数"_s);
     cb_printer = button(this, "cb_printer", u"打印机"_s);
@@ -131,7 +131,7 @@ PreviewWindowBase::PreviewWindowBase(Kind kind, const PreviewSource &source, int
 void PreviewWindowBase::place(QWidget *control, int x, int y, int width, int height)
 {
     m_units.insert(control, QRect(x, y, width, height));
-    Units::place(control, x, y, std::max(0, width), std::max(0, height));
+    units::place(control, x, y, std::max(0, width), std::max(0, height));
 }
 
 void PreviewWindowBase::moveX(QWidget *control, int x)

@@ -49,7 +49,7 @@ void w_dw_print_preview::onOpen()
     ddlb_pre->setEditText(u"75%"_s);
     em_1->setText(u"100"_s);
     disableWhenEmpty();
-    Units::centerOnScreen(this);
+    units::centerOnScreen(this);
 }
 
 void w_dw_print_preview::onClose()

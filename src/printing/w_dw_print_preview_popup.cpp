@@ -42,7 +42,7 @@ w_dw_print_preview_popup::w_dw_print_preview_popup(const PreviewSource &source)
                    { st_1, 0 }, { em_page, 70 }, { cbx_rule, 0 }, { st_font, 0 }, { em_font, 130 },
                    { cb_font_1, 110 }, { cb_font_2, 120 }, { st_scale, 0 }, { ddlb_pre, 60 },
                    { cb_print, 80 }, { cb_printer, 90 }, { cb_option, 100 }, { cb_exit, 100 } });
-    move(Units::toPixelsX(320), Units::toPixelsY(336));
+    move(units::toPixelsX(320), units::toPixelsY(336));
 }
 
 void w_dw_print_preview_popup::onOpen()
@@ -70,7 +70,7 @@ void w_dw_print_preview_popup::cb_print_clicked()
 void w_dw_print_preview_popup::resizeEvent(QResizeEvent *event)
 {
     Window::resizeEvent(event);
-    layoutFor(Units::fromPixelsX(event->size().width()), Units::fromPixelsY(event->size().height()));
+    layoutFor(units::fromPixelsX(event->size().width()), units::fromPixelsY(event->size().height()));
 }
 
 void w_dw_print_preview_popup::layoutFor(int width, int height)

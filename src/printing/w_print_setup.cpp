@@ -34,18 +34,18 @@ w_print_setup::w_print_setup()
     setWindowTitle(u"打印机设置"_s);
     setWindowStyle(this, 1737, 1052, { .fixedSize = true, .fontSize = 9 });
 
-    gb_2 = Controls::groupBox(this, u"gb_2"_s, u"副本"_s, 46, 632, 1243, 184);
-    gb_1 = Controls::groupBox(this, u"gb_1"_s, u"页面范围"_s, 46, 36, 1243, 560);
-    rb_all = Controls::radioButton(this, u"rb_all"_s, u"全部(&A)"_s, 114, 120, 302, 76);
-    rb_range = Controls::radioButton(this, u"rb_range"_s, u"页码范围(&G)"_s, 110, 288, 411, 76);
-    sle_page_range = Controls::singleLineEdit(this, u"sle_page_range"_s, 503, 288, 709, 76);
-    st_1 = Controls::staticText(this, u"st_1"_s, u"请键入页码和用“－”或“，”分隔的页码范"_s, 119, 412, 1111, 76);
-    st_2 = Controls::staticText(this, u"st_2"_s, u"围（例如：1，3，5-12）。"_s, 119, 468, 672, 76);
-    st_3 = Controls::staticText(this, u"st_3"_s, u"打印份数"_s, 142, 712, 247, 64);
-    em_copy = Controls::singleLineEdit(this, u"em_copy"_s, 407, 700, 475, 76);
-    rb_curr = Controls::radioButton(this, u"rb_curr"_s, u"当前页(&e)"_s, 114, 204, 357, 76);
-    cb_1 = Controls::commandButton(this, u"cb_1"_s, u"确定"_s, 1353, 64, 334, 100);
-    cb_2 = Controls::commandButton(this, u"cb_2"_s, u"放弃"_s, 1353, 188, 334, 100);
+    gb_2 = controls::groupBox(this, u"gb_2"_s, u"副本"_s, 46, 632, 1243, 184);
+    gb_1 = controls::groupBox(this, u"gb_1"_s, u"页面范围"_s, 46, 36, 1243, 560);
+    rb_all = controls::radioButton(this, u"rb_all"_s, u"全部(&A)"_s, 114, 120, 302, 76);
+    rb_range = controls::radioButton(this, u"rb_range"_s, u"页码范围(&G)"_s, 110, 288, 411, 76);
+    sle_page_range = controls::singleLineEdit(this, u"sle_page_range"_s, 503, 288, 709, 76);
+    st_1 = controls::staticText(this, u"st_1"_s, u"请键入页码和用“－”或“，”分隔的页码范"_s, 119, 412, 1111, 76);
+    st_2 = controls::staticText(this, u"st_2"_s, u"围（例如：1，3，5-12）。"_s, 119, 468, 672, 76);
+    st_3 = controls::staticText(this, u"st_3"_s, u"打印份数"_s, 142, 712, 247, 64);
+    em_copy = controls::singleLineEdit(this, u"em_copy"_s, 407, 700, 475, 76);
+    rb_curr = controls::radioButton(this, u"rb_curr"_s, u"当前页(&e)"_s, 114, 204, 357, 76);
+    cb_1 = controls::commandButton(this, u"cb_1"_s, u"确定"_s, 1353, 64, 334, 100);
+    cb_2 = controls::commandButton(this, u"cb_2"_s, u"放弃"_s, 1353, 188, 334, 100);
     cb_1->setDefault(true);
 
     // Every control but the group boxes lies above its group box.
@@ -61,7 +61,7 @@ w_print_setup::w_print_setup()
     // The copies box: at most three digits, with spin buttons that step by one and stop at 1.
     em_copy->setText(u"1"_s);
     em_copy->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]{0,3}"_s), em_copy));
-    const int arrowWidth = Units::toPixelsX(64);
+    const int arrowWidth = units::toPixelsX(64);
     em_copy->setTextMargins(0, 0, arrowWidth, 0);
     m_copyUp = new QToolButton(em_copy);
     m_copyDown = new QToolButton(em_copy);

@@ -23,14 +23,14 @@ w_curr_rpllist::w_curr_rpllist()
     setObjectName(u"w_curr_rpllist"_s);
     setWindowTitle(u"未结单返修品列表--双击对应栏标题可排序 双击有效明细行可激活此单据"_s);
 
-    st_2 = Controls::staticText(this, u"st_2"_s, u"单据筛选:"_s, 1033, 76, 320, 64);
+    st_2 = controls::staticText(this, u"st_2"_s, u"单据筛选:"_s, 1033, 76, 320, 64);
     ddlb_1 = new QComboBox(this);
     ddlb_1->setObjectName(u"ddlb_1"_s);
     ddlb_1->setEditable(false);
     ddlb_1->addItems({ u"全部单据"_s, RepairStatus::Waiting, RepairStatus::InRepair, RepairStatus::WaitingToClose });
     ddlb_1->setCurrentIndex(-1); // starts empty: no filter
-    Units::place(ddlb_1, 1362, 64, 600, 400);
-    ddlb_1->setFixedHeight(Units::toPixelsY(92));
+    units::place(ddlb_1, 1362, 64, 600, 400);
+    ddlb_1->setFixedHeight(units::toPixelsY(92));
 
     // Tab values: the search box and the lists 10, the filter 20, the buttons 30 and 40.
     setTabOrder(sle_1, dw_1);

@@ -30,13 +30,13 @@ w_cust_edit::w_cust_edit()
     setWindowTitle(u"客户资料编辑"_s);
     setWindowStyle(this, 2185, 1016, { .fixedSize = true });
 
-    dw_1 = Controls::dataWindow(this, u"dw_1"_s, u"dw_cust_edit"_s, 14, 16, 2144, 784);
+    dw_1 = controls::dataWindow(this, u"dw_1"_s, u"dw_cust_edit"_s, 14, 16, 2144, 784);
     // A refused entry is dropped without a message; a refused write is reported by the save.
     dw_1->itemError = [](int, const QString &, const QString &) { return 1; };
     dw_1->dbError = [](const dw::DbError &) { return 1; };
 
-    cb_1 = Controls::commandButton(this, u"cb_1"_s, u"保存"_s, 1390, 840, 343, 108);
-    cb_2 = Controls::commandButton(this, u"cb_2"_s, u"退出"_s, 1786, 840, 343, 108);
+    cb_1 = controls::commandButton(this, u"cb_1"_s, u"保存"_s, 1390, 840, 343, 108);
+    cb_2 = controls::commandButton(this, u"cb_2"_s, u"退出"_s, 1786, 840, 343, 108);
     setTabOrder(dw_1, cb_1);
     setTabOrder(cb_1, cb_2);
 
@@ -58,7 +58,7 @@ void w_cust_edit::onOpen()
         ds->retrieve({ parameter });
         ds->modify(u"cust_id.protect=1 cust_name.protect=1"_s);
     }
-    Units::centerOnScreen(this);
+    units::centerOnScreen(this);
 }
 
 void w_cust_edit::cb_1_clicked()

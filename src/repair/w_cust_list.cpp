@@ -33,23 +33,23 @@ w_cust_list::w_cust_list()
     setWindowTitle(u"往来客户列表--双击对应栏标题可排序"_s);
     setWindowStyle(this, 3616, 1784);
 
-    st_1 = Controls::staticText(this, u"st_1"_s, u"往来客户选择:"_s, 37, 36, 393, 64);
+    st_1 = controls::staticText(this, u"st_1"_s, u"往来客户选择:"_s, 37, 36, 393, 64);
 
     ddlb_1 = new QComboBox(this);
     ddlb_1->setObjectName(u"ddlb_1"_s);
     ddlb_1->setEditable(false);
     // Listed sorted, in the order of their GBK codes.
     ddlb_1->addItems({ u"供货商家"_s, u"全部客户"_s, u"销售客户"_s });
-    Units::place(ddlb_1, 439, 24, 480, 400);
-    ddlb_1->setFixedHeight(Units::toPixelsY(88));
+    units::place(ddlb_1, 439, 24, 480, 400);
+    ddlb_1->setFixedHeight(units::toPixelsY(88));
 
-    cb_1 = Controls::commandButton(this, u"cb_1"_s, u"新增客户"_s, 1006, 20, 343, 92);
-    cb_2 = Controls::commandButton(this, u"cb_2"_s, u"删除客户"_s, 1381, 20, 343, 92);
-    cb_3 = Controls::commandButton(this, u"cb_3"_s, u"修改客户"_s, 1756, 20, 343, 92);
-    cb_4 = Controls::commandButton(this, u"cb_4"_s, u"打印列表"_s, 2131, 20, 343, 92);
-    cb_5 = Controls::commandButton(this, u"cb_5"_s, u"关闭窗口"_s, 2506, 20, 343, 92);
+    cb_1 = controls::commandButton(this, u"cb_1"_s, u"新增客户"_s, 1006, 20, 343, 92);
+    cb_2 = controls::commandButton(this, u"cb_2"_s, u"删除客户"_s, 1381, 20, 343, 92);
+    cb_3 = controls::commandButton(this, u"cb_3"_s, u"修改客户"_s, 1756, 20, 343, 92);
+    cb_4 = controls::commandButton(this, u"cb_4"_s, u"打印列表"_s, 2131, 20, 343, 92);
+    cb_5 = controls::commandButton(this, u"cb_5"_s, u"关闭窗口"_s, 2506, 20, 343, 92);
 
-    dw_1 = Controls::dataWindow(this, u"dw_1"_s, u"dw_cust_list"_s, 9, 136, 3580, 1640,
+    dw_1 = controls::dataWindow(this, u"dw_1"_s, u"dw_cust_list"_s, 9, 136, 3580, 1640,
                                 Qt::ScrollBarAlwaysOn, Qt::ScrollBarAlwaysOn);
 
     // Tab values: the filter and the list 10, then the buttons 20 to 50.
@@ -79,7 +79,7 @@ void w_cust_list::onOpen()
     }
     ddlb_1->setCurrentText(u"全部客户"_s);
     ListWindow::appendBlankRows(dw_1, blankRows);
-    Units::centerOnScreen(this);
+    units::centerOnScreen(this);
 }
 
 void w_cust_list::onActivate()

@@ -29,13 +29,13 @@ w_past_rpllist::w_past_rpllist()
     setObjectName(u"w_past_rpllist"_s);
     setWindowTitle(u"已结单返修品列表--双击对应栏标题可排序 双击有效明细行可激活此单据"_s);
 
-    st_2 = Controls::staticText(this, u"st_2"_s, u"特征字筛选:"_s, 1033, 76, 320, 64);
-    sle_2 = Controls::singleLineEdit(this, u"sle_2"_s, 1362, 64, 951, 92);
-    st_3 = Controls::staticText(
+    st_2 = controls::staticText(this, u"st_2"_s, u"特征字筛选:"_s, 1033, 76, 320, 64);
+    sle_2 = controls::singleLineEdit(this, u"sle_2"_s, 1362, 64, 951, 92);
+    st_3 = controls::staticText(
         this, u"st_3"_s,
         u"特征字筛选范围:返修编号,返修品名,规格型号,返修方式,客户名称,业务受理人,产品识别码"_s, 210,
         1408, 2981, 76);
-    st_3->setFont(Fonts::songti(12));
+    st_3->setFont(fonts::songti(12));
     st_3->setFrameShape(QFrame::Box);
     st_3->setAutoFillBackground(true);
     QPalette palette = st_3->palette();

@@ -39,13 +39,13 @@ w_rpl_edit::w_rpl_edit()
     setWindowTitle(u"返修单"_s);
     setWindowStyle(this, 2523, 1348, { .fixedSize = true });
 
-    dw_1 = Controls::dataWindow(this, u"dw_1"_s, u"dw_rpl_edit"_s, 14, 16, 2482, 1000);
+    dw_1 = controls::dataWindow(this, u"dw_1"_s, u"dw_rpl_edit"_s, 14, 16, 2482, 1000);
 
     // One row of buttons under the panel, left to right.
     constexpr int y = 1080, w = 320, h = 108, step = 352;
     int x = 14;
     auto button = [&](const QString &name, const QString &caption) {
-        QPushButton *b = Controls::commandButton(this, name, caption, x, y, w, h);
+        QPushButton *b = controls::commandButton(this, name, caption, x, y, w, h);
         x += step;
         return b;
     };
@@ -108,7 +108,7 @@ void w_rpl_edit::onOpen()
         cb_5->setEnabled(false);
         showStoredOrder(parameter);
     }
-    Units::centerOnScreen(this);
+    units::centerOnScreen(this);
 }
 
 void w_rpl_edit::showStoredOrder(const QString &rplId)

@@ -150,7 +150,7 @@ void fill_toolbar(const MenuTree &menu, QToolBar *toolbar)
     for (MenuItem *item : items) {
         // The button is an action of its own, so that the menu bar keeps showing captions; it
         // follows the item's enabled flag and runs the item's action.
-        QAction *button = toolbar->addAction(StockPictures::icon(item->toolbaritemname), item->toolbaritemtext);
+        QAction *button = toolbar->addAction(stock_pictures::icon(item->toolbaritemname), item->toolbaritemtext);
         button->setObjectName(u"tb_"_s + item->objectName());
         button->setToolTip(item->toolbaritemtext);
         button->setEnabled(item->isEnabled());

@@ -42,7 +42,7 @@ void qurdex::create()
     // The application's icon, which every window shows (and the desktop entry names).
     QGuiApplication::setWindowIcon(QIcon(u":/shell/qurdex.png"_s));
     QGuiApplication::setDesktopFileName(u"qurdex"_s);
-    Fonts::installForApplication();
+    fonts::installForApplication();
     message.clear();
     m_sound = new Sound(this);
     gc_username = SettingsFile(n_connectservice::settingsFilePath()).value(u"company"_s, u"UserName"_s);

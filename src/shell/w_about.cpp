@@ -13,7 +13,7 @@ w_about::w_about()
     : FlashPanelWindow(true)
 {
     setObjectName(u"w_about"_s);
-    cb_ok = Controls::commandButton(this, u"cb_ok"_s, u"ok"_s, 1271, 24, 251, 92);
+    cb_ok = controls::commandButton(this, u"cb_ok"_s, u"ok"_s, 1271, 24, 251, 92);
     setTabOrder(dw_1, cb_ok);
     connect(cb_ok, &QPushButton::clicked, this, &w_about::cb_ok_clicked);
 }
@@ -24,7 +24,7 @@ void w_about::onOpen()
     cb_ok->setText(u"关闭"_s);
     dw_1->data()->modify(u"wait.visible=false"_s);
     showTitle();
-    Units::centerOnScreen(this);
+    units::centerOnScreen(this);
 }
 
 void w_about::cb_ok_clicked()

@@ -20,7 +20,7 @@ FlashPanelWindow::FlashPanelWindow(bool stayOnTop)
                    { .titleBar = false, .stayOnTop = stayOnTop,
                      .background = dwui::toQColor(dw::Colour::rgb(0, 128, 128)) });
 
-    dw_1 = Controls::dataWindow(this, u"dw_1"_s, u"dw_flash"_s, 5, 4, 1536, 868);
+    dw_1 = controls::dataWindow(this, u"dw_1"_s, u"dw_flash"_s, 5, 4, 1536, 868);
 }
 
 void FlashPanelWindow::paintEvent(QPaintEvent *event)
@@ -46,5 +46,5 @@ void w_flash::onOpen()
 {
     showTitle();
     dw_1->data()->modify(u"wait.text="_s + dw::quoted(u"系统正在加载,请稍候..."_s));
-    Units::centerOnScreen(this);
+    units::centerOnScreen(this);
 }

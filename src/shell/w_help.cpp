@@ -15,7 +15,7 @@ w_help::w_help()
     setWindowTitle(u"系统帮助"_s);
     setWindowStyle(this, 2862, 1596, { .fixedSize = true });
 
-    dw_1 = Controls::dataWindow(this, u"dw_1"_s, u"dw_help"_s, 32, 28, 2775, 1448,
+    dw_1 = controls::dataWindow(this, u"dw_1"_s, u"dw_help"_s, 32, 28, 2775, 1448,
                                 Qt::ScrollBarAsNeeded, Qt::ScrollBarAlwaysOn);
 }
 
@@ -23,5 +23,5 @@ void w_help::onOpen()
 {
     // The page lies in the detail band, so it is drawn once for the one empty row.
     dw_1->data()->insertRow(0);
-    Units::centerOnScreen(this);
+    units::centerOnScreen(this);
 }

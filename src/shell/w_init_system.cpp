@@ -21,17 +21,17 @@ w_init_system::w_init_system()
     setWindowTitle(u"系统初始化操作"_s);
     setWindowStyle(this, 1646, 960, { .maximizeBox = true, .fontSize = 12 });
 
-    gb_1 = Controls::groupBox(this, u"gb_1"_s, u"初始化操作警告"_s, 46, 60, 1550, 600);
-    gb_1->setFont(Fonts::songti(10));
+    gb_1 = controls::groupBox(this, u"gb_1"_s, u"初始化操作警告"_s, 46, 60, 1550, 600);
+    gb_1->setFont(fonts::songti(10));
     // The warning lines lie inside the group box but keep the larger face.
-    st_1 = Controls::staticText(gb_1, u"st_1"_s, u"1.此操作将删除所有发货单及其相关数据"_s, 50, 130, 1460, 80);
-    st_2 = Controls::staticText(gb_1, u"st_2"_s, u"2.此操作将删除所有已登记的返修品资料"_s, 50, 270, 1460, 80);
-    st_3 = Controls::staticText(gb_1, u"st_3"_s, u"3.建议在进行此操作前,关闭其它窗口"_s, 50, 410, 1460, 80);
+    st_1 = controls::staticText(gb_1, u"st_1"_s, u"1.此操作将删除所有发货单及其相关数据"_s, 50, 130, 1460, 80);
+    st_2 = controls::staticText(gb_1, u"st_2"_s, u"2.此操作将删除所有已登记的返修品资料"_s, 50, 270, 1460, 80);
+    st_3 = controls::staticText(gb_1, u"st_3"_s, u"3.建议在进行此操作前,关闭其它窗口"_s, 50, 410, 1460, 80);
     for (QLabel *line : { st_1, st_2, st_3 })
-        line->setFont(Fonts::songti(12));
+        line->setFont(fonts::songti(12));
 
-    cb_1 = Controls::commandButton(this, u"cb_1"_s, u"确定"_s, 46, 740, 343, 108);
-    cb_2 = Controls::commandButton(this, u"cb_2"_s, u"取消"_s, 1253, 740, 343, 108);
+    cb_1 = controls::commandButton(this, u"cb_1"_s, u"确定"_s, 46, 740, 343, 108);
+    cb_2 = controls::commandButton(this, u"cb_2"_s, u"取消"_s, 1253, 740, 343, 108);
     setTabOrder(cb_1, cb_2);
 
     connect(cb_1, &QPushButton::clicked, this, &w_init_system::cb_1_clicked);
@@ -40,7 +40,7 @@ w_init_system::w_init_system()
 
 void w_init_system::onOpen()
 {
-    Units::centerOnScreen(this);
+    units::centerOnScreen(this);
 }
 
 void w_init_system::cb_1_clicked()

@@ -80,7 +80,7 @@ void w_main_window::toolBar_floated(bool floating)
         if (qurdex *app = qurdex::current())
             toolBar->setWindowTitle(app->toolbarframetitle);
     }
-    toolBar->setMinimumWidth(floating ? Units::toPixelsX(1980) : 0);
+    toolBar->setMinimumWidth(floating ? units::toPixelsX(1980) : 0);
 }
 
 w_main_window::~w_main_window()
@@ -107,5 +107,5 @@ void w_main_window::onClose()
             w->close();
     }
     // A failed write is not reported: the next start then offers an empty name field.
-    LineFile::writeReplacing(QDir::current().filePath(gc_exename + u".dat"_s), gc_current_user);
+    line_file::writeReplacing(QDir::current().filePath(gc_exename + u".dat"_s), gc_current_user);
 }

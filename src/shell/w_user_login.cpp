@@ -26,14 +26,14 @@ w_user_login::w_user_login()
     setWindowTitle(u"用户验证 V1.0"_s);
     setWindowStyle(this, 1298, 700, { .maximizeBox = true });
 
-    sle_2 = Controls::singleLineEdit(this, u"sle_2"_s, 347, 344, 457, 92);
+    sle_2 = controls::singleLineEdit(this, u"sle_2"_s, 347, 344, 457, 92);
     sle_2->setEchoMode(QLineEdit::Password);
-    sle_1 = Controls::singleLineEdit(this, u"sle_1"_s, 347, 208, 457, 92);
-    cb_1 = Controls::commandButton(this, u"cb_1"_s, u"确认"_s, 937, 204, 261, 92);
-    cb_2 = Controls::commandButton(this, u"cb_2"_s, u"取消"_s, 937, 328, 261, 92);
-    st_1 = Controls::staticText(this, u"st_1"_s, u"请输入Vestrum口令"_s, 64, 80, 905, 52);
-    st_2 = Controls::staticText(this, u"st_2"_s, u"用户名称:"_s, 59, 224, 279, 52);
-    st_3 = Controls::staticText(this, u"st_3"_s, u"登录密码:"_s, 59, 360, 279, 52);
+    sle_1 = controls::singleLineEdit(this, u"sle_1"_s, 347, 208, 457, 92);
+    cb_1 = controls::commandButton(this, u"cb_1"_s, u"确认"_s, 937, 204, 261, 92);
+    cb_2 = controls::commandButton(this, u"cb_2"_s, u"取消"_s, 937, 328, 261, 92);
+    st_1 = controls::staticText(this, u"st_1"_s, u"请输入Vestrum口令"_s, 64, 80, 905, 52);
+    st_2 = controls::staticText(this, u"st_2"_s, u"用户名称:"_s, 59, 224, 279, 52);
+    st_3 = controls::staticText(this, u"st_3"_s, u"登录密码:"_s, 59, 360, 279, 52);
 
     // The password field is the first tab stop, so it has the focus when the window opens.
     setTabOrder(sle_2, sle_1);
@@ -51,14 +51,14 @@ void w_user_login::onOpen()
         splash->close();
     st_1->setText(u"请输入"_s + gc_appname + u"口令"_s);
 
-    const QString last = LineFile::readFirstLine(gc_exename + u".dat"_s, LoginNameBytes);
+    const QString last = line_file::readFirstLine(gc_exename + u".dat"_s, LoginNameBytes);
     if (last.isEmpty()) {
         sle_1->setFocus();
     } else {
         sle_1->setText(last);
         sle_2->setFocus();
     }
-    Units::centerOnScreen(this);
+    units::centerOnScreen(this);
 }
 
 bool w_user_login::eventFilter(QObject *watched, QEvent *event)

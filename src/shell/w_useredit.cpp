@@ -21,13 +21,13 @@ w_useredit::w_useredit()
     setWindowTitle(u"系统用户信息编辑"_s);
     setWindowStyle(this, 1815, 1028, { .fixedSize = true });
 
-    dw_1 = Controls::dataWindow(this, u"dw_1"_s, u"dw_useredit"_s, 14, 16, 1774, 820);
+    dw_1 = controls::dataWindow(this, u"dw_1"_s, u"dw_useredit"_s, 14, 16, 1774, 820);
     // A refused entry is rejected without a message; a failed write is reported by the save.
     dw_1->itemError = [](int, const QString &, const QString &) { return 1; };
     dw_1->dbError = [](const dw::DbError &) { return 1; };
 
-    cb_1 = Controls::commandButton(this, u"cb_1"_s, u"确定"_s, 329, 872, 343, 108);
-    cb_2 = Controls::commandButton(this, u"cb_2"_s, u"取消"_s, 1143, 872, 343, 108);
+    cb_1 = controls::commandButton(this, u"cb_1"_s, u"确定"_s, 329, 872, 343, 108);
+    cb_2 = controls::commandButton(this, u"cb_2"_s, u"取消"_s, 1143, 872, 343, 108);
     setTabOrder(dw_1, cb_1);
     setTabOrder(cb_1, cb_2);
 
@@ -56,7 +56,7 @@ void w_useredit::onOpen()
         ds->setItem(1, u"pswd"_s, QString(u""_s));
         ds->setItemStatus(1, ds->columnNumber(u"pswd"_s), dw::Buffer::Primary, dw::ItemStatus::NotModified);
     }
-    Units::centerOnScreen(this);
+    units::centerOnScreen(this);
 }
 
 void w_useredit::cb_1_clicked()

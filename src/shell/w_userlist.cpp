@@ -41,13 +41,13 @@ w_userlist::w_userlist()
     setObjectName(u"w_userlist"_s);
     setWindowStyle(this, 2080, 756, { .fixedSize = true });
 
-    dw_1 = Controls::dataWindow(this, u"dw_1"_s, u"dw_userlist"_s, 14, 16, 1618, 712,
+    dw_1 = controls::dataWindow(this, u"dw_1"_s, u"dw_userlist"_s, 14, 16, 1618, 712,
                                 Qt::ScrollBarAsNeeded, Qt::ScrollBarAlwaysOn);
 
-    cb_1 = Controls::commandButton(this, u"cb_1"_s, u"详细资料"_s, 1682, 60, 343, 108);
-    cb_2 = Controls::commandButton(this, u"cb_2"_s, u"添加使用者"_s, 1682, 224, 343, 108);
-    cb_3 = Controls::commandButton(this, u"cb_3"_s, u"删除使用者"_s, 1682, 388, 343, 108);
-    cb_4 = Controls::commandButton(this, u"cb_4"_s, u"关闭"_s, 1682, 552, 343, 108);
+    cb_1 = controls::commandButton(this, u"cb_1"_s, u"详细资料"_s, 1682, 60, 343, 108);
+    cb_2 = controls::commandButton(this, u"cb_2"_s, u"添加使用者"_s, 1682, 224, 343, 108);
+    cb_3 = controls::commandButton(this, u"cb_3"_s, u"删除使用者"_s, 1682, 388, 343, 108);
+    cb_4 = controls::commandButton(this, u"cb_4"_s, u"关闭"_s, 1682, 552, 343, 108);
 
     // The buttons share tab value 10 and come first; the list follows.
     setTabOrder(cb_1, cb_2);
@@ -66,7 +66,7 @@ void w_userlist::onOpen()
     setWindowTitle(gc_appname + u"--"_s + u"系统用户管理"_s);
     dw_1->data()->setTransObject(&sqlca);
     readRows();
-    Units::centerOnScreen(this);
+    units::centerOnScreen(this);
 }
 
 void w_userlist::onActivate()

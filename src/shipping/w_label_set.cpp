@@ -29,15 +29,15 @@ w_label_set::w_label_set()
     setWindowTitle(u"发货标签设置"_s);
     setWindowStyle(this, 1518, 732, { .fixedSize = true });
 
-    st_3 = Controls::staticText(this, u"st_3"_s, u"请输入发货标签信息"_s, 32, 24, 709, 76);
-    st_3->setFont(Fonts::songti(12));
+    st_3 = controls::staticText(this, u"st_3"_s, u"请输入发货标签信息"_s, 32, 24, 709, 76);
+    st_3->setFont(fonts::songti(12));
     st_3->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    cb_2 = Controls::commandButton(this, u"cb_2"_s, u"退出"_s, 859, 472, 338, 92);
-    cb_1 = Controls::commandButton(this, u"cb_1"_s, u"保存"_s, 334, 472, 338, 92);
-    st_2 = Controls::staticText(this, u"st_2"_s, u"联系电话:"_s, 155, 304, 293, 52);
-    st_1 = Controls::staticText(this, u"st_1"_s, u"发货地址:"_s, 155, 176, 293, 52);
-    sle_2 = Controls::singleLineEdit(this, u"sle_2"_s, 457, 292, 896, 92);
-    sle_1 = Controls::singleLineEdit(this, u"sle_1"_s, 457, 160, 896, 92);
+    cb_2 = controls::commandButton(this, u"cb_2"_s, u"退出"_s, 859, 472, 338, 92);
+    cb_1 = controls::commandButton(this, u"cb_1"_s, u"保存"_s, 334, 472, 338, 92);
+    st_2 = controls::staticText(this, u"st_2"_s, u"联系电话:"_s, 155, 304, 293, 52);
+    st_1 = controls::staticText(this, u"st_1"_s, u"发货地址:"_s, 155, 176, 293, 52);
+    sle_2 = controls::singleLineEdit(this, u"sle_2"_s, 457, 292, 896, 92);
+    sle_1 = controls::singleLineEdit(this, u"sle_1"_s, 457, 160, 896, 92);
     setGbkInputLimit(sle_1, AddressBytes);
     setGbkInputLimit(sle_2, TelephoneBytes);
     for (QLabel *label : { st_3, st_2, st_1 })
@@ -65,7 +65,7 @@ void w_label_set::onOpen()
     }
     sle_1->setText(paddr);
     sle_2->setText(ptele);
-    Units::centerOnScreen(this);
+    units::centerOnScreen(this);
 }
 
 void w_label_set::cb_1_clicked()

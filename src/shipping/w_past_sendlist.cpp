@@ -40,14 +40,14 @@ w_past_sendlist::w_past_sendlist()
     setObjectName(u"w_past_sendlist"_s);
     setWindowTitle(u"已经完成发货单列表--双击对应栏标题可排序 双击有效明细行可激活此单据"_s);
 
-    Units::place(st_1, 73, 72, 699, 52);
-    Units::place(sle_1, 759, 52, 933, 92);
-    Units::place(cb_2, 3026, 1436, 302, 92);
+    units::place(st_1, 73, 72, 699, 52);
+    units::place(sle_1, 759, 52, 933, 92);
+    units::place(cb_2, 3026, 1436, 302, 92);
 
-    st_2 = Controls::staticText(this, u"st_2"_s, u"筛选收货单位或承运商:"_s, 1746, 72, 640, 52);
-    sle_2 = Controls::singleLineEdit(this, u"sle_2"_s, 2386, 52, 933, 92);
+    st_2 = controls::staticText(this, u"st_2"_s, u"筛选收货单位或承运商:"_s, 1746, 72, 640, 52);
+    sle_2 = controls::singleLineEdit(this, u"sle_2"_s, 2386, 52, 933, 92);
     setGbkInputLimit(sle_2, 30);
-    Units::place(cb_1, 2638, 1436, 302, 92);
+    units::place(cb_1, 2638, 1436, 302, 92);
 
     // Tab values: the find box and the list 10, the filter 20, 关闭窗口 40, 打印列表 50.
     setTabOrder(sle_1, dw_1);

@@ -47,22 +47,22 @@ w_send_edit::w_send_edit()
     setWindowTitle(u"发货单"_s);
     setWindowStyle(this, 2546, 1732, { .fixedSize = true });
 
-    dw_4 = Controls::hiddenDataWindow(this, u"dw_4"_s, u"dw_prt_senddetail"_s);
-    Units::place(dw_4, 398, 1492, 283, 96);
-    dw_3 = Controls::hiddenDataWindow(this, u"dw_3"_s, u"dw_prt_sendlabel"_s);
-    Units::place(dw_3, 50, 1500, 283, 96);
-    cb_7 = Controls::commandButton(this, u"cb_7"_s, u"发货完成"_s, 1166, 1508, 302, 92);
-    cb_6 = Controls::commandButton(this, u"cb_6"_s, u"打印标签"_s, 1509, 1508, 288, 92);
-    cb_4 = Controls::commandButton(this, u"cb_4"_s, u"单据作废"_s, 837, 1508, 288, 92);
-    cb_2 = Controls::commandButton(this, u"cb_2"_s, u"退出"_s, 2167, 1508, 288, 92);
-    cb_1 = Controls::commandButton(this, u"cb_1"_s, u"保存"_s, 1838, 1508, 288, 92);
+    dw_4 = controls::hiddenDataWindow(this, u"dw_4"_s, u"dw_prt_senddetail"_s);
+    units::place(dw_4, 398, 1492, 283, 96);
+    dw_3 = controls::hiddenDataWindow(this, u"dw_3"_s, u"dw_prt_sendlabel"_s);
+    units::place(dw_3, 50, 1500, 283, 96);
+    cb_7 = controls::commandButton(this, u"cb_7"_s, u"发货完成"_s, 1166, 1508, 302, 92);
+    cb_6 = controls::commandButton(this, u"cb_6"_s, u"打印标签"_s, 1509, 1508, 288, 92);
+    cb_4 = controls::commandButton(this, u"cb_4"_s, u"单据作废"_s, 837, 1508, 288, 92);
+    cb_2 = controls::commandButton(this, u"cb_2"_s, u"退出"_s, 2167, 1508, 288, 92);
+    cb_1 = controls::commandButton(this, u"cb_1"_s, u"保存"_s, 1838, 1508, 288, 92);
 
-    dw_1 = Controls::dataWindow(this, u"dw_1"_s, u"dw_send_edit"_s, 37, 32, 2441, 1432);
-    dw_2 = Controls::dataWindow(this, u"dw_2"_s, u"dw_send_detail"_s, 87, 536, 2341, 800,
+    dw_1 = controls::dataWindow(this, u"dw_1"_s, u"dw_send_edit"_s, 37, 32, 2441, 1432);
+    dw_2 = controls::dataWindow(this, u"dw_2"_s, u"dw_send_detail"_s, 87, 536, 2341, 800,
                                 Qt::ScrollBarAlwaysOff, Qt::ScrollBarAlwaysOn);
     dw_2->raise();
 
-    st_1 = Controls::staticText(this, u"st_1"_s,
+    st_1 = controls::staticText(this, u"st_1"_s,
                                 u"双击返修品名称栏对应单元格可从列表中选择返修品,清此名称栏某单元格内容可删除此行"_s,
                                 69, 1364, 2363, 52);
     st_1->setAutoFillBackground(true);
@@ -162,7 +162,7 @@ void w_send_edit::onOpen()
         setWindowTitle(u"编辑发货单"_s);
         showStoredOrder(parameter);
     }
-    Units::centerOnScreen(this);
+    units::centerOnScreen(this);
 }
 
 void w_send_edit::showStoredOrder(const QString &sdId)

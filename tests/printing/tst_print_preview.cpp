@@ -98,7 +98,7 @@ private:
 
 void TestPrintPreview::initTestCase()
 {
-    Fonts::installForApplication();
+    fonts::installForApplication();
     QVERIFY(m_dir.isValid());
     useScriptedDialog();
 }
@@ -587,9 +587,9 @@ void TestPrintPreview::popupLayout()
     w->layoutFor(200, 10);
     QCOMPARE(w->unitsOf(w->dw_print).size(), QSize(0, 0));
     // A real resize runs the same layout.
-    w->resize(Units::toPixelsX(3600), Units::toPixelsY(1800));
+    w->resize(units::toPixelsX(3600), units::toPixelsY(1800));
     Ui::settle();
-    QVERIFY(qAbs(w->unitsOf(w->cb_first).x() - (Units::fromPixelsX(w->width()) - 352)) <= 1);
+    QVERIFY(qAbs(w->unitsOf(w->cb_first).x() - (units::fromPixelsX(w->width()) - 352)) <= 1);
 }
 
 QTEST_MAIN(TestPrintPreview)

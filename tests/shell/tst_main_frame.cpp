@@ -80,7 +80,7 @@ void TstMainFrame::menuAndToolbar()
     QVERIFY(m_menu);
     // 1705 x 512 units, as made: its menu bar and toolbar fit.
     Ui::settle();
-    QCOMPARE(frame->size(), Units::toPixels(0, 0, 1705, 512).size());
+    QCOMPARE(frame->size(), units::toPixels(0, 0, 1705, 512).size());
 
     const QStringList paths {
         u"m_往来客户"_s, u"m_业务处理.m_当前业务.m_未结单返修品"_s,
@@ -136,7 +136,7 @@ void TstMainFrame::toolbarFloatsWhenDraggedOff()
     Ui::settle();
     QVERIFY(frame->toolBar->isFloating());
     QCOMPARE(frame->toolBar->windowTitle(), u"MDI Application Toolbar"_s);
-    QCOMPARE(frame->toolBar->width(), Units::toPixelsX(1980));
+    QCOMPARE(frame->toolBar->width(), units::toPixelsX(1980));
     QVERIFY(frame->toolBar->frameGeometry().top() > frame->frameGeometry().bottom());
     // Its buttons still work.
     QVERIFY(frame->toolBar->actions().at(2)->isEnabled());

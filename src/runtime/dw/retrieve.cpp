@@ -19,16 +19,16 @@ namespace {
 
 constexpr qint64 OrderGap = qint64(1) << 16;
 
-OdbcBlockReader::Kind readKindOf(ColumnType type)
+odbc_block_reader::Kind readKindOf(ColumnType type)
 {
     switch (type) {
-    case ColumnType::Char: return OdbcBlockReader::Kind::Text;
-    case ColumnType::Long: return OdbcBlockReader::Kind::Integer;
-    case ColumnType::Number: return OdbcBlockReader::Kind::Double;
-    case ColumnType::Date: return OdbcBlockReader::Kind::Date;
-    case ColumnType::DateTime: return OdbcBlockReader::Kind::DateTime;
+    case ColumnType::Char: return odbc_block_reader::Kind::Text;
+    case ColumnType::Long: return odbc_block_reader::Kind::Integer;
+    case ColumnType::Number: return odbc_block_reader::Kind::Double;
+    case ColumnType::Date: return odbc_block_reader::Kind::Date;
+    case ColumnType::DateTime: return odbc_block_reader::Kind::DateTime;
     }
-    return OdbcBlockReader::Kind::Text;
+    return odbc_block_reader::Kind::Text;
 }
 
 // Holds each text of a column once: a row's text that equals one held already shares it.
@@ -194,7 +194,7 @@ int DataStore::retrieve(const QVariantList &arguments)
     }
     std::vector<int> wanted(static_cast<std::size_t>(n));
     std::vector<ColumnType> types(static_cast<std::size_t>(n));
-    std::vector<OdbcBlockReader::Kind> kinds(static_cast<std::size_t>(n));
+    std::vector<odbc_block_reader::Kind> kinds(static_cast<std::size_t>(n));
     for (int c = 0; c < n; ++c) {
         types[std::size_t(c)] = table.columns[c].type;
         wanted[std::size_t(c)] = metaTypeOf(table.columns[c].type);
@@ -222,8 +222,8 @@ int DataStore::retrieve(const QVariantList &arguments)
         row.order = (order += OrderGap);
         all.push_back(std::move(row));
     };
-    const OdbcBlockReader::Outcome outcome = OdbcBlockReader::read(query, kinds, keep);
-    if (outcome == OdbcBlockReader::Outcome::Abandoned) {
+    const odbc_block_reader::Outcome outcome = odbc_block_reader::read(query, kinds, keep);
+    if (outcome == odbc_block_reader::Outcome::Abandoned) {
         // Some value needs the general path: the rows are read again through it.
         all.clear();
         order = 0;
@@ -231,7 +231,7 @@ int DataStore::retrieve(const QVariantList &arguments)
         if (!query.exec())
             return failRead();
     }
-    if (outcome != OdbcBlockReader::Outcome::Done) {
+    if (outcome != odbc_block_reader::Outcome::Done) {
         while (query.next()) {
             QList<QVariant> values;
             values.reserve(n);

@@ -3,7 +3,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-namespace Gbk {
+namespace gbk {
 
 QByteArray encode(const QString &text)
 {
@@ -61,4 +61,4 @@ QString truncateToBytes(const QString &text, qsizetype maxBytes)
     return text.left(i);
 }
 
-} // namespace Gbk
+} // namespace gbk

@@ -5,7 +5,7 @@
 
 // Text in code page 936 (GBK), the form in which field widths are counted and the last-login
 // file is written: an ASCII character takes one byte, a Chinese character two.
-namespace Gbk {
+namespace gbk {
 
 QByteArray encode(const QString &text);
 QString decode(const QByteArray &bytes);
@@ -13,4 +13,4 @@ qsizetype byteLength(const QString &text);
 // The longest leading part of text whose GBK form fits in maxBytes (never splits a character).
 QString truncateToBytes(const QString &text, qsizetype maxBytes);
 
-} // namespace Gbk
+} // namespace gbk

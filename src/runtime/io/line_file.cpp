@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QSaveFile>
 
-namespace LineFile {
+namespace line_file {
 
 QString readFirstLine(const QString &path, int maxBytes, bool *ok)
 {
@@ -25,7 +25,7 @@ QString readFirstLine(const QString &path, int maxBytes, bool *ok)
         line.chop(1);
     if (ok)
         *ok = true;
-    return Gbk::truncateToBytes(Gbk::decode(line), maxBytes);
+    return gbk::truncateToBytes(gbk::decode(line), maxBytes);
 }
 
 bool writeReplacing(const QString &path, const QString &text)
@@ -36,8 +36,8 @@ bool writeReplacing(const QString &path, const QString &text)
         return false;
     if (!existed)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(Gbk::encode(text));
+    file.write(gbk::encode(text));
     return file.commit();
 }
 
-} // namespace LineFile
+} // namespace line_file

@@ -3,7 +3,7 @@
 #include <QString>
 
 // A small text file that holds one line in GBK.
-namespace LineFile {
+namespace line_file {
 
 // The text up to the first line end (LF, or CR LF) or the end of the file, but no more than
 // maxBytes bytes of it (cut at a whole character): no more of the file is read than that line
@@ -16,4 +16,4 @@ QString readFirstLine(const QString &path, int maxBytes, bool *ok = nullptr);
 // its permissions. Returns false when it could not be written.
 bool writeReplacing(const QString &path, const QString &text);
 
-} // namespace LineFile
+} // namespace line_file

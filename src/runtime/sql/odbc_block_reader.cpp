@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <iterator>
 
-namespace OdbcBlockReader {
+namespace odbc_block_reader {
 
 namespace {
 
@@ -213,4 +213,4 @@ Outcome read(QSqlQuery &query, const std::vector<Kind> &kinds,
     return outcome;
 }
 
-} // namespace OdbcBlockReader
+} // namespace odbc_block_reader

@@ -12,7 +12,7 @@ class QSqlQuery;
 // handle: the columns bound to arrays in the form the caller keeps them (text as UTF-16, whole
 // numbers, doubles, dates, times), a block of rows per fetch. Qt's own path fetches and
 // converts one value at a time through the driver manager, which costs most of a long read.
-namespace OdbcBlockReader {
+namespace odbc_block_reader {
 
 enum class Kind { Text, Integer, Double, Date, DateTime };
 
@@ -30,4 +30,4 @@ enum class Outcome {
 Outcome read(QSqlQuery &query, const std::vector<Kind> &kinds,
              const std::function<void(QList<QVariant> &&values)> &row);
 
-} // namespace OdbcBlockReader
+} // namespace odbc_block_reader

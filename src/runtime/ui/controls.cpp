@@ -10,14 +10,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-namespace Controls {
+namespace controls {
 
 namespace {
 template<class W>
 W *placed(W *widget, const QString &name, int x, int y, int width, int height)
 {
     widget->setObjectName(name);
-    Units::place(widget, x, y, width, height);
+    units::place(widget, x, y, width, height);
     return widget;
 }
 } // namespace
@@ -91,4 +91,4 @@ void useButtonFace(QWidget *window)
     window->setPalette(pal);
 }
 
-} // namespace Controls
+} // namespace controls

@@ -13,7 +13,7 @@ class QWidget;
 
 // The window controls, made with their object name and placed in layout units on their
 // parent. Buttons are never a window's default button unless the window says so.
-namespace Controls {
+namespace controls {
 
 QLineEdit *singleLineEdit(QWidget *parent, const QString &name, int x, int y, int width, int height);
 QPushButton *commandButton(QWidget *parent, const QString &name, const QString &text, int x, int y,
@@ -38,4 +38,4 @@ DataWindowControl *hiddenDataWindow(QWidget *parent, const QString &name, const 
 // Paints a window in the system's button-face colour.
 void useButtonFace(QWidget *window);
 
-} // namespace Controls
+} // namespace controls

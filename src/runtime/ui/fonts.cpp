@@ -6,7 +6,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace Fonts {
+namespace fonts {
 
 namespace {
 void installSubstitutions()
@@ -52,4 +52,4 @@ QFont songti(int pointSize, bool bold)
     return font(u"宋体"_s, pointSize, bold);
 }
 
-} // namespace Fonts
+} // namespace fonts

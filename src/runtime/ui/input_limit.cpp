@@ -18,17 +18,17 @@ QValidator::State GbkLimitValidator::validate(QString &input, int &pos) const
         if (i < pos)
             --pos;
     }
-    if (m_limit <= 0 || Gbk::byteLength(input) <= m_limit)
+    if (m_limit <= 0 || gbk::byteLength(input) <= m_limit)
         return Acceptable;
     m_cut = true;
     // The text just put in stands before the cursor: take back from there until it fits.
-    while (pos > 0 && Gbk::byteLength(input) > m_limit) {
+    while (pos > 0 && gbk::byteLength(input) > m_limit) {
         const int n = pos > 1 && input.at(pos - 1).isLowSurrogate() && input.at(pos - 2).isHighSurrogate() ? 2 : 1;
         input.remove(pos - n, n);
         pos -= n;
     }
-    if (Gbk::byteLength(input) > m_limit) {
-        input = Gbk::truncateToBytes(input, m_limit);
+    if (gbk::byteLength(input) > m_limit) {
+        input = gbk::truncateToBytes(input, m_limit);
         pos = qMin(pos, int(input.size()));
     }
     return Acceptable;

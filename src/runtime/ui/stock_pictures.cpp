@@ -6,7 +6,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace StockPictures {
+namespace stock_pictures {
 
 QIcon icon(const QString &name)
 {
@@ -25,4 +25,4 @@ QIcon icon(const QString &name)
     return QApplication::style()->standardIcon(it.value());
 }
 
-} // namespace StockPictures
+} // namespace stock_pictures

@@ -5,6 +5,6 @@
 
 // Icons for the stock picture names that toolbars and picture objects use ("Exit!", "New!",
 // …), drawn from the current style's standard icons. An unknown name gives an empty icon.
-namespace StockPictures {
+namespace stock_pictures {
 QIcon icon(const QString &name);
 }

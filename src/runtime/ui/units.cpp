@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace Units {
+namespace units {
 
 namespace {
 double dpiScale()
@@ -62,4 +62,4 @@ void centerOnScreen(QWidget *window)
     window->move(frame.topLeft());
 }
 
-} // namespace Units
+} // namespace units

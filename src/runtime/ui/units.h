@@ -7,7 +7,7 @@ class QWidget;
 // Layout units, the one measure of positions and sizes of windows, controls and screen
 // DataWindow objects. At 96 dots per inch 32 units across are 7 pixels and 4 units down are
 // 1 pixel; other screens scale by their logical DPI.
-namespace Units {
+namespace units {
 
 int toPixelsX(int units);
 int toPixelsY(int units);
@@ -21,4 +21,4 @@ void resize(QWidget *widget, int width, int height);
 // Moves a top-level window to the middle of the screen it is on.
 void centerOnScreen(QWidget *window);
 
-} // namespace Units
+} // namespace units

@@ -23,16 +23,16 @@ void setWindowStyle(Window *window, int width, int height, const WindowStyle &st
         flags |= Qt::WindowStaysOnTopHint;
     window->setWindowFlags(flags);
     if (style.fontSize > 0)
-        window->setFont(Fonts::songti(style.fontSize));
+        window->setFont(fonts::songti(style.fontSize));
     if (style.background.isValid()) {
         window->setAutoFillBackground(true);
         QPalette pal = window->palette();
         pal.setColor(QPalette::Window, style.background);
         window->setPalette(pal);
     } else if (style.buttonFace) {
-        Controls::useButtonFace(window);
+        controls::useButtonFace(window);
     }
-    Units::resize(window, width, height);
+    units::resize(window, width, height);
     if (style.fixedSize)
         window->setFixedSize(window->size());
 }

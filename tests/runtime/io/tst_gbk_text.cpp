@@ -39,9 +39,9 @@ void TstGbkText::encoding()
 {
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
-    QCOMPARE(Gbk::encode(text), bytes);
-    QCOMPARE(Gbk::decode(bytes), text);
-    QCOMPARE(Gbk::byteLength(text), bytes.size());
+    QCOMPARE(gbk::encode(text), bytes);
+    QCOMPARE(gbk::decode(bytes), text);
+    QCOMPARE(gbk::byteLength(text), bytes.size());
 }
 
 void TstGbkText::truncate_data()
@@ -60,7 +60,7 @@ void TstGbkText::truncate()
     QFETCH(QString, text);
     QFETCH(int, bytes);
     QFETCH(QString, expected);
-    QCOMPARE(Gbk::truncateToBytes(text, bytes), expected);
+    QCOMPARE(gbk::truncateToBytes(text, bytes), expected);
 }
 
 void TstGbkText::trim_data()
@@ -109,7 +109,7 @@ void TstGbkText::firstLine()
     f.write(content);
     f.close();
     bool ok = false;
-    QCOMPARE(LineFile::readFirstLine(path, 20, &ok), expected);
+    QCOMPARE(line_file::readFirstLine(path, 20, &ok), expected);
     QVERIFY(ok);
 }
 
@@ -118,21 +118,21 @@ void TstGbkText::writeReplaces()
     QTemporaryDir dir;
     const QString path = dir.filePath(u"qurdex.dat"_s);
     bool ok = true;
-    QCOMPARE(LineFile::readFirstLine(path, 20, &ok), QString());
+    QCOMPARE(line_file::readFirstLine(path, 20, &ok), QString());
     QVERIFY(!ok);
 
-    QVERIFY(LineFile::writeReplacing(path, u"a much longer name than the next"_s));
+    QVERIFY(line_file::writeReplacing(path, u"a much longer name than the next"_s));
     // The file is made readable by its owner only.
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
         | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     QVERIFY(QFile::permissions(path).testFlag(QFileDevice::ReadOwner));
     QCOMPARE(QFile::permissions(path) & others, QFileDevice::Permissions());
-    QVERIFY(LineFile::writeReplacing(path, u"张三"_s));
+    QVERIFY(line_file::writeReplacing(path, u"张三"_s));
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray::fromHex("d5c5c8fd"));
 
-    QVERIFY(!LineFile::writeReplacing(dir.filePath(u"no/such/dir/qurdex.dat"_s), u"x"_s));
+    QVERIFY(!line_file::writeReplacing(dir.filePath(u"no/such/dir/qurdex.dat"_s), u"x"_s));
 }
 
 QTEST_GUILESS_MAIN(TstGbkText)

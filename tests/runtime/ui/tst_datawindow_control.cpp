@@ -237,7 +237,7 @@ private slots:
 
 void TestDataWindowControl::initTestCase()
 {
-    Fonts::installForApplication();
+    fonts::installForApplication();
     Ui::scriptMessages();
     dw::DataStore::setDefinitionLoader([](const QString &name, QString *error) -> QString {
         if (name == u"test_suppliers"_s)

@@ -64,7 +64,7 @@ private:
 
 void TestPrintPdf::initTestCase()
 {
-    Fonts::installForApplication();
+    fonts::installForApplication();
     if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
         QSKIP("pdftotext (poppler-utils) is not installed");
     QVERIFY(m_dir.isValid());

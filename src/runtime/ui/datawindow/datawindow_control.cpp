@@ -210,7 +210,7 @@ void DataWindowControl::ensureRowVisible(int row)
 
 QPoint DataWindowControl::layoutUnits(QPoint viewportPos) const
 {
-    return { Units::fromPixelsX(viewportPos.x()), Units::fromPixelsY(viewportPos.y()) };
+    return { units::fromPixelsX(viewportPos.x()), units::fromPixelsY(viewportPos.y()) };
 }
 
 void DataWindowControl::resizeEvent(QResizeEvent *event)

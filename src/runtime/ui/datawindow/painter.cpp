@@ -39,7 +39,7 @@ bool visibleOn(const dw::DataStore &store, const dw::ObjectDef &object, int row)
 
 QFont fontOf(const dw::Font &font, const Layout &layout)
 {
-    QFont f = Fonts::font(font.face, font.size, font.weight >= 600, font.italic);
+    QFont f = fonts::font(font.face, font.size, font.weight >= 600, font.italic);
     f.setUnderline(font.underline);
     // Point sizes follow the content scale; the device's resolution does the rest.
     f.setPointSizeF(font.size * (layout.zoom() / 100.0));
