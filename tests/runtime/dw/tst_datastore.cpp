@@ -86,6 +86,20 @@ struct Desk
     }
 };
 
+// Every row of the buffer holds the same values, originals and statuses in both stores.
+void compareRows(const DataStore &copy, const DataStore &source, Buffer buffer)
+{
+    QCOMPARE(copy.rowCount(buffer), source.rowCount(buffer));
+    for (int r = 1; r <= source.rowCount(buffer); ++r) {
+        QCOMPARE(copy.getItemStatus(r, 0, buffer), source.getItemStatus(r, 0, buffer));
+        for (int c = 1; c <= source.columnCount(); ++c) {
+            QCOMPARE(copy.item(r, c, buffer), source.item(r, c, buffer));
+            QCOMPARE(copy.item(r, c, buffer, true), source.item(r, c, buffer, true));
+            QCOMPARE(copy.getItemStatus(r, c, buffer), source.getItemStatus(r, c, buffer));
+        }
+    }
+}
+
 } // namespace
 
 class TestDataStore : public QObject
@@ -123,6 +137,9 @@ private:
     bool seedOrders(const TestDatabase &db);
     // A store of the definition, bound to the desk's transaction.
     void open(DataStore &ds, const QString &syntax);
+    // The header store with a supplier, two retrieved orders, one changed and one deleted, and
+    // a new order 00009 inserted in front.
+    void openChangedHeaders(DataStore &ds);
 
     std::unique_ptr<TestDatabase> m_db;   // fresh for every test, with two orders
     std::unique_ptr<Desk> m_desk;
@@ -160,6 +177,16 @@ void TestDataStore::open(DataStore &ds, const QString &syntax)
 {
     QCOMPARE(ds.create(syntax), 1);
     ds.setTransObject(&m_desk->trans);
+}
+
+void TestDataStore::openChangedHeaders(DataStore &ds)
+{
+    QVERIFY(m_db->exec(u"INSERT INTO customer (cust_id, cust_name, cust_class) VALUES ('C0001', '甲供应', '供货商家')"_s));
+    open(ds, headerSyntax);
+    QCOMPARE(ds.retrieve({u"*"_s}), 2);
+    QCOMPARE(ds.setItem(1, u"sd_addr"_s, u"改过"_s), 1);
+    QCOMPARE(ds.deleteRow(2), 1);
+    ds.setItem(ds.insertRow(0), u"sd_id"_s, u"00009"_s);
 }
 
 bool TestDataStore::seedOrders(const TestDatabase &db)
@@ -602,14 +629,10 @@ void TestDataStore::protectPerRow()
 
 void TestDataStore::fullStateRoundTrip()
 {
-    const TestDatabase &db = *m_db;
-    QVERIFY(db.exec(u"INSERT INTO customer (cust_id, cust_name, cust_class) VALUES ('C0001', '甲供应', '供货商家')"_s));
     DataStore ds;
-    open(ds, headerSyntax);
-    QCOMPARE(ds.retrieve({u"*"_s}), 2);
-    QCOMPARE(ds.setItem(1, u"sd_addr"_s, u"改过"_s), 1);
-    QCOMPARE(ds.deleteRow(2), 1);
-    ds.setItem(ds.insertRow(0), u"sd_id"_s, u"00009"_s);
+    openChangedHeaders(ds);
+    if (QTest::currentTestFailed())
+        return;
     ds.selectRow(1, true);
     ds.setSort(u"sd_id D"_s);
     QCOMPARE(ds.modify(u"sd_name.x=400"_s), QString());
@@ -624,14 +647,8 @@ void TestDataStore::fullStateRoundTrip()
     QCOMPARE(copy.describe(u"datawindow.syntax"_s), ds.describe(u"datawindow.syntax"_s));
     QCOMPARE(copy.rowCount(), 2);
     QCOMPARE(copy.deletedCount(), 1);
-    for (int r = 1; r <= 2; ++r) {
-        QCOMPARE(copy.getItemStatus(r, 0), ds.getItemStatus(r, 0));
-        for (int c = 1; c <= ds.columnCount(); ++c) {
-            QCOMPARE(copy.item(r, c), ds.item(r, c));
-            QCOMPARE(copy.item(r, c, Buffer::Primary, true), ds.item(r, c, Buffer::Primary, true));
-            QCOMPARE(copy.getItemStatus(r, c), ds.getItemStatus(r, c));
-        }
-    }
+    for (Buffer b : {Buffer::Primary, Buffer::Filter, Buffer::Delete})
+        compareRows(copy, ds, b);
     QVERIFY(copy.isSelected(1));
     QCOMPARE(copy.getChild(u"sd_name"_s)->rowCount(), 1);
     QCOMPARE(copy.getChild(u"sd_name"_s)->getItemString(1, u"cust_id"_s), u"C0001"_s);
@@ -645,14 +662,10 @@ void TestDataStore::fullStateRoundTrip()
 
 void TestDataStore::directCopyMatchesFullState()
 {
-    const TestDatabase &db = *m_db;
-    QVERIFY(db.exec(u"INSERT INTO customer (cust_id, cust_name, cust_class) VALUES ('C0001', '甲供应', '供货商家')"_s));
     DataStore ds;
-    open(ds, headerSyntax);
-    QCOMPARE(ds.retrieve({u"*"_s}), 2);
-    QCOMPARE(ds.setItem(1, u"sd_addr"_s, u"改过"_s), 1);
-    QCOMPARE(ds.deleteRow(2), 1);
-    ds.setItem(ds.insertRow(0), u"sd_id"_s, u"00009"_s);
+    openChangedHeaders(ds);
+    if (QTest::currentTestFailed())
+        return;
     ds.insertRow(0);
     ds.setFilter(u"not isnull(sd_id)"_s);
     ds.filter();
@@ -671,17 +684,8 @@ void TestDataStore::directCopyMatchesFullState()
     QCOMPARE(direct.describe(u"datawindow.syntax"_s), blob.describe(u"datawindow.syntax"_s));
     QCOMPARE(direct.getRow(), 2);
     QCOMPARE(direct.getRow(), blob.getRow());
-    for (Buffer b : {Buffer::Primary, Buffer::Filter, Buffer::Delete}) {
-        QCOMPARE(direct.rowCount(b), blob.rowCount(b));
-        for (int r = 1; r <= blob.rowCount(b); ++r) {
-            QCOMPARE(direct.getItemStatus(r, 0, b), blob.getItemStatus(r, 0, b));
-            for (int c = 1; c <= blob.columnCount(); ++c) {
-                QCOMPARE(direct.item(r, c, b), blob.item(r, c, b));
-                QCOMPARE(direct.item(r, c, b, true), blob.item(r, c, b, true));
-                QCOMPARE(direct.getItemStatus(r, c, b), blob.getItemStatus(r, c, b));
-            }
-        }
-    }
+    for (Buffer b : {Buffer::Primary, Buffer::Filter, Buffer::Delete})
+        compareRows(direct, blob, b);
     QCOMPARE(direct.filteredCount(), 1);
     QVERIFY(direct.isSelected(2) && !direct.isSelected(1));
     QCOMPARE(direct.getChild(u"sd_name"_s)->getItemString(1, u"cust_id"_s), u"C0001"_s);

@@ -159,21 +159,13 @@ QString formatValue(const QVariant &value, const QString &format)
     const QString f = format.toLower();
     const bool general = f.isEmpty() || f == u"[general]"_s;
     switch (value.typeId()) {
-    case QMetaType::QDate: {
-        const QDate d = value.toDate();
-        if (general)
-            return d.toString(u"yyyy-MM-dd"_s);
-        QString qt = f;
-        qt.replace(u"mm"_s, u"MM"_s);
-        return d.toString(qt);
-    }
+    case QMetaType::QDate:
     case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime();
-        if (general)
-            return dt.toString(u"yyyy-MM-dd hh:mm:ss"_s);
-        QString qt = f;
-        qt.replace(u"mm"_s, u"MM"_s);
-        return dt.toString(qt);
+        // The definitions write months as "mm"; Qt reads that as minutes.
+        const bool date = value.typeId() == QMetaType::QDate;
+        const QString qt = general ? (date ? u"yyyy-MM-dd"_s : u"yyyy-MM-dd hh:mm:ss"_s)
+                                   : QString(f).replace(u"mm"_s, u"MM"_s);
+        return date ? value.toDate().toString(qt) : value.toDateTime().toString(qt);
     }
     case QMetaType::Double:
         return QString::number(value.toDouble(), 'g', 15);
