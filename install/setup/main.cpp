@@ -31,6 +31,7 @@
 #include <QTemporaryFile>
 
 #include <csignal>
+#include <signal.h>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -186,6 +187,13 @@ Outcome build(const QString &connectString, DatabaseSetup::Engine engine, const 
 int setUpSqlite(const QString &target, const QString &kwartz, const QString &principal)
 {
     const QFileInfo info(target);
+    // The stop signals wait while the partial file is made and the handlers that remove it
+    // are put in place, so that no stop can fall between the two and leave the file behind.
+    sigset_t stops, before;
+    sigemptyset(&stops);
+    for (int sig : { SIGINT, SIGTERM, SIGHUP, SIGQUIT })
+        sigaddset(&stops, sig);
+    sigprocmask(SIG_BLOCK, &stops, &before);
     QTemporaryFile partial(info.dir().filePath(u"."_s + info.fileName() + u".setup-XXXXXX"_s));
     partial.setAutoRemove(false);
     if (!partial.open())
@@ -197,6 +205,7 @@ int setUpSqlite(const QString &target, const QString &kwartz, const QString &pri
     g_partialLive = 1;
     for (int sig : { SIGINT, SIGTERM, SIGHUP, SIGQUIT })
         std::signal(sig, onSignal);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 
     const Outcome out = build(DatabaseSetup::sqliteConnectString(partialPath, true),
                               DatabaseSetup::Engine::Sqlite, kwartz, principal, {}, {});
