@@ -12,6 +12,7 @@
 #include <malloc.h>
 
 #include <atomic>
+#include <cstdint>
 #include <chrono>
 #include <map>
 #include <thread>
@@ -258,6 +259,17 @@ void closeAll()
             QSqlDatabase::removeDatabase(name);
         }
     }
+}
+
+void evictCaches()
+{
+    // 256 MB: several times the last-level cache of any machine this runs on.
+    static std::vector<std::uint64_t> buffer(std::size_t(32) << 20, 1);
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < buffer.size(); i += 8)
+        sum += buffer[i]++;
+    static volatile std::uint64_t sink;
+    sink = sum;
 }
 
 std::size_t heapInUse()

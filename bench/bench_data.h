@@ -60,4 +60,9 @@ private:
     std::unique_ptr<Sampler> m_sampler;
 };
 
+// Empties the processor's caches of the rows (by reading a buffer several times the size of
+// the largest cache): a round that compares two ways over the same rows starts as a click on
+// a list does, with the rows in memory, whatever the round's untimed setup touched before.
+void evictCaches();
+
 } // namespace BenchData

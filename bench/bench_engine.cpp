@@ -305,6 +305,7 @@ void BM_Sort_DataStore(benchmark::State &state)
         state.PauseTiming();
         ds.setSort(u"rpl_id A"_s);
         ds.sort();
+        BenchData::evictCaches();
         state.ResumeTiming();
         ds.setSort(key);
         ds.sort();
@@ -336,6 +337,7 @@ void BM_Sort_Baseline(benchmark::State &state)
         // Each round sorts the rows as read, as the engine's round does.
         state.PauseTiming();
         VariantRows work = rows;
+        BenchData::evictCaches();
         state.ResumeTiming();
         std::iota(index.begin(), index.end(), 0);
         if (kind == 0) {
@@ -422,6 +424,7 @@ void BM_Filter_DataStore(benchmark::State &state)
         state.PauseTiming();
         ds.setFilter(QString());
         ds.filter();
+        BenchData::evictCaches();
         state.ResumeTiming();
         if (ds.setFilter(expression) < 0 || ds.filter() < 0)
             state.SkipWithError("filter failed");
@@ -440,6 +443,7 @@ void BM_Filter_Baseline(benchmark::State &state)
         state.PauseTiming();
         shown.clear();
         held.clear();
+        BenchData::evictCaches();
         state.ResumeTiming();
         for (auto &row : all) {
             if (text(row[StatusColumn]) == waiting)

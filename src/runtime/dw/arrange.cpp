@@ -8,8 +8,10 @@
 #include <QLocale>
 
 #include <algorithm>
-#include <functional>
+#include <array>
+#include <bit>
 #include <numeric>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -129,63 +131,136 @@ QCollatorSortKey textKey(const QVariant &v)
                                                                    : QString());
 }
 
-constexpr std::size_t Ahead = 8;
-
-void prefetch(const QList<QVariant> &values, int column)
+// Unsigned images of the keys that order as the keys do, so that one radix sort serves whole
+// numbers, dates, times and numbers alike.
+quint64 unsignedKey(qint64 x)
 {
-    __builtin_prefetch(values.constData() + column);
+    return quint64(x) ^ (quint64(1) << 63);
 }
 
-// The order of the rows by one key: the keys sorted next to their row indexes, NULLs first
-// when ascending and last when descending, rows of equal keys in their order.
-template<class Key, class MakeKey, class Less>
-std::vector<int> orderByKey(const Rows &rows, const SortKey &k, MakeKey makeKey, Less less)
+quint64 unsignedKey(double x)
 {
-    std::vector<std::pair<Key, int>> valued;
+    if (x == 0)
+        x = 0; // -0 and 0 are equal
+    const quint64 bits = std::bit_cast<quint64>(x);
+    return bits >> 63 ? ~bits : bits | (quint64(1) << 63);
+}
+
+quint64 unsignedKey(const QVariant &v, ColumnType type)
+{
+    return type == ColumnType::Number ? unsignedKey(numberKey(v)) : unsignedKey(integerKey(v, type));
+}
+
+using KeyedRow = std::pair<quint64, int>;
+
+// Sorts (key, row) pairs by key, rows of equal keys staying in their order: a radix sort from
+// the lowest byte of the key up, each pass stable, skipping the bytes every key shares (the
+// high bytes of dates, the low ones of most amounts). It is linear in the rows, where a merge
+// sort of the same pairs takes several times as long.
+void radixSort(std::vector<KeyedRow> &keyed)
+{
+    constexpr int Bytes = sizeof(quint64);
+    const std::size_t n = keyed.size();
+    std::array<std::array<std::size_t, 256>, Bytes> counts{};
+    for (const KeyedRow &e : keyed)
+        for (int b = 0; b < Bytes; ++b)
+            ++counts[b][(e.first >> (8 * b)) & 0xff];
+    std::vector<KeyedRow> buffer;
+    for (int b = 0; b < Bytes; ++b) {
+        std::array<std::size_t, 256> &next = counts[b];
+        if (std::find(next.begin(), next.end(), n) != next.end())
+            continue;
+        std::size_t start = 0;
+        for (std::size_t &c : next)
+            start += std::exchange(c, start);
+        buffer.resize(n);
+        for (const KeyedRow &e : keyed)
+            buffer[next[(e.first >> (8 * b)) & 0xff]++] = e;
+        keyed.swap(buffer);
+    }
+}
+
+// How many rows ahead a value is asked for: about a memory read's time of work on the rows.
+constexpr std::size_t Ahead = 16;
+
+// Asks the memory for an object ahead of its use: both ends, since it may straddle two cache
+// lines (a value of 32 bytes, a row of 48).
+template<class T>
+void prefetch(const T &object)
+{
+    const char *p = reinterpret_cast<const char *>(&object);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + sizeof(T) - 1);
+}
+
+// Calls add(row, value) for every non-NULL value of a column, in the rows' order, and returns
+// the rows holding NULL.
+template<class Add>
+std::vector<int> forEachValue(const Rows &rows, int column, Add add)
+{
     std::vector<int> nulls;
-    valued.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         // Each row's values live in a block of their own: asking for a later row's value ahead
         // lets the memory work while this one is read.
         if (i + Ahead < rows.size())
-            prefetch(rows[i + Ahead].values, k.column);
-        const QVariant &v = rows[i].values.at(k.column);
+            prefetch(rows[i + Ahead].values.at(column));
+        const QVariant &v = rows[i].values.at(column);
         if (v.isValid())
-            valued.emplace_back(makeKey(v), int(i));
+            add(int(i), v);
         else
             nulls.push_back(int(i));
     }
-    if (k.descending)
-        std::stable_sort(valued.begin(), valued.end(), [&](const auto &a, const auto &b) { return less(b.first, a.first); });
-    else
-        std::stable_sort(valued.begin(), valued.end(), [&](const auto &a, const auto &b) { return less(a.first, b.first); });
+    return nulls;
+}
+
+// The rows' places in the sorted order from the sorted non-NULL rows: NULLs first when
+// ascending and last when descending.
+std::vector<int> withNulls(std::size_t count, const std::vector<int> &nulls, bool descending, auto sortedRow)
+{
     std::vector<int> index;
-    index.reserve(rows.size());
-    if (!k.descending)
-        index = std::move(nulls);
-    for (const auto &v : valued)
-        index.push_back(v.second);
-    if (k.descending)
+    index.reserve(count);
+    if (!descending)
+        index = nulls;
+    for (std::size_t i = 0; i < count - nulls.size(); ++i)
+        index.push_back(sortedRow(i));
+    if (descending)
         index.insert(index.end(), nulls.begin(), nulls.end());
     return index;
 }
 
+// The order of the rows by one key, rows of equal keys in their order. Texts: the collator's
+// keys stay in the rows' order and their positions are sorted, so that the keys are freed in
+// the order they were made (freeing them shuffled took a third of the sort's time). Numbers,
+// dates and times: (key, row) pairs and a radix sort.
 std::vector<int> orderByKey(const Rows &rows, const SortKey &k, ColumnType type)
 {
-    switch (type) {
-    case ColumnType::Char:
-        return orderByKey<QCollatorSortKey>(rows, k, textKey, [](const QCollatorSortKey &a, const QCollatorSortKey &b) {
-            return a.compare(b) < 0;
+    if (type == ColumnType::Char) {
+        std::vector<QCollatorSortKey> keys;
+        std::vector<int> valued;
+        keys.reserve(rows.size());
+        valued.reserve(rows.size());
+        const std::vector<int> nulls = forEachValue(rows, k.column, [&](int row, const QVariant &v) {
+            keys.push_back(textKey(v));
+            valued.push_back(row);
         });
-    case ColumnType::Number:
-        return orderByKey<double>(rows, k, numberKey, std::less<double>());
-    case ColumnType::Long:
-    case ColumnType::Date:
-    case ColumnType::DateTime:
-        return orderByKey<qint64>(rows, k, [type](const QVariant &v) { return integerKey(v, type); },
-                                  std::less<qint64>());
+        std::vector<int> places(keys.size());
+        std::iota(places.begin(), places.end(), 0);
+        const int sign = k.descending ? -1 : 1;
+        std::stable_sort(places.begin(), places.end(), [&](int a, int b) {
+            return sign * keys[std::size_t(a)].compare(keys[std::size_t(b)]) < 0;
+        });
+        return withNulls(rows.size(), nulls, k.descending,
+                         [&](std::size_t i) { return valued[std::size_t(places[i])]; });
     }
-    return {};
+    // Descending: the complement of each key orders the other way, and the sort stays stable.
+    const quint64 flip = k.descending ? ~quint64(0) : 0;
+    std::vector<KeyedRow> keyed;
+    keyed.reserve(rows.size());
+    const std::vector<int> nulls = forEachValue(rows, k.column, [&](int row, const QVariant &v) {
+        keyed.emplace_back(unsignedKey(v, type) ^ flip, row);
+    });
+    radixSort(keyed);
+    return withNulls(rows.size(), nulls, k.descending, [&](std::size_t i) { return keyed[i].second; });
 }
 
 // The order of the rows by several keys: each key's values gathered once per column.
@@ -207,7 +282,7 @@ std::vector<int> orderByKeys(const Rows &rows, const QList<SortKey> &keys, const
         c.nulls.reserve(rows.size());
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (i + Ahead < rows.size())
-                prefetch(rows[i + Ahead].values, k.column);
+                prefetch(rows[i + Ahead].values.at(k.column));
             const QVariant &v = rows[i].values.at(k.column);
             const bool null = !v.isValid();
             c.nulls.push_back(null);
@@ -340,14 +415,18 @@ bool DataStore::applySort()
         return true;
     // Every sort value is turned once into a key that compares without conversion: texts into
     // the collator's sort keys, numbers, dates and times into plain numbers.
-    const std::size_t n = m_primary.size();
     const std::vector<int> index = keys.size() == 1
         ? orderByKey(m_primary, keys.first(), m_def.table.columns[keys.first().column].type)
         : orderByKeys(m_primary, keys, m_def);
     Rows sorted;
-    sorted.reserve(n);
-    for (int i : index)
-        sorted.push_back(std::move(m_primary[std::size_t(i)]));
+    sorted.reserve(index.size());
+    for (std::size_t i = 0; i < index.size(); ++i) {
+        // The rows are taken in the sorted order, from anywhere in the old one: each is asked
+        // for ahead, as the keys were.
+        if (i + Ahead < index.size())
+            prefetch(m_primary[std::size_t(index[i + Ahead])]);
+        sorted.push_back(std::move(m_primary[std::size_t(index[i])]));
+    }
     m_primary = std::move(sorted);
     // The sorted order is now the order of all rows: held-back rows follow the shown ones.
     qint64 o = 0;

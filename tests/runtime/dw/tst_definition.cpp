@@ -2,7 +2,11 @@
 #include "runtime/dw/datastore.h"
 #include "runtime/dw/syntax.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
+
+#include <algorithm>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 using namespace dw;
@@ -87,6 +91,8 @@ private slots:
     void groupsAndPages();
     void sortByTypedKeys_data();
     void sortByTypedKeys();
+    void sortManyRows_data();
+    void sortManyRows();
 };
 
 void TestDefinition::panelWithoutRows()
@@ -293,6 +299,16 @@ void TestDefinition::sortByTypedKeys_data()
         << QVariantList { QDateTime(QDate(2027, 1, 1), QTime(9, 0)), QDateTime(QDate(2027, 1, 1), QTime(8, 59, 59)),
                           QDateTime(QDate(2026, 12, 31), QTime(23, 0)), QDateTime(QDate(2027, 1, 1), QTime(9, 0)) }
         << u"tim A"_s << u"cbad"_s;
+    QTest::newRow("numbers across signs and sizes")
+        << u"num"_s << QVariantList { 1e9, -2.5e-3, -1e12, 0.25 } << u"num A"_s << u"cbda"_s;
+    QTest::newRow("zero and minus zero are equal")
+        << u"num"_s << QVariantList { 0.0, -0.0, -1.0, 0.0 } << u"num A"_s << u"cabd"_s;
+    QTest::newRow("descending, equal keep order")
+        << u"num"_s << QVariantList { 1.0, 2.0, 1.0, 2.0 } << u"num D"_s << u"bdac"_s;
+    QTest::newRow("whole numbers across bytes")
+        << u"lng"_s << QVariantList { -70000, 65536, -1, 255 } << u"lng A"_s << u"acdb"_s;
+    QTest::newRow("text descending, equal keep order")
+        << u"txt"_s << QVariantList { u"a"_s, u"b"_s, u"a"_s, u"b"_s } << u"txt D"_s << u"bdac"_s;
     QTest::newRow("two keys, the second descending")
         << u"lng"_s << QVariantList { 1, 2, 1, QVariant() } << u"lng A, k D"_s << u"dcab"_s;
     QTest::newRow("two keys, NULL last when descending")
@@ -318,6 +334,63 @@ void TestDefinition::sortByTypedKeys()
     for (int r = 1; r <= ds.rowCount(); ++r)
         order += ds.getItemString(r, u"k"_s);
     QCOMPARE(order, expected);
+}
+
+// Many rows with repeated keys of every size and sign, and NULLs: the order is the one a
+// stable sort of the values gives, NULLs first ascending and last descending.
+void TestDefinition::sortManyRows_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<bool>("descending");
+    for (const char *column : {"num", "lng", "dat", "tim"}) {
+        QTest::addRow("%s ascending", column) << QString::fromLatin1(column) << false;
+        QTest::addRow("%s descending", column) << QString::fromLatin1(column) << true;
+    }
+}
+
+void TestDefinition::sortManyRows()
+{
+    QFETCH(QString, column);
+    QFETCH(bool, descending);
+    QRandomGenerator random(20270101);
+    const auto value = [&]() -> QVariant {
+        const quint32 pick = random.bounded(100u);
+        if (pick < 5)
+            return {};
+        // A few values repeat often, the others spread over many bytes of the key.
+        const qint64 n = pick < 40 ? qint64(pick % 4) - 2
+                                   : qint64(random.generate64() >> random.bounded(1u, 40u)) * (pick % 2 ? 1 : -1);
+        if (column == u"num")
+            return double(n) / 8;
+        if (column == u"lng")
+            return qlonglong(n);
+        if (column == u"dat")
+            return QDate(2000, 1, 1).addDays(n % 40000);
+        return QDateTime(QDate(2027, 1, 1), QTime(0, 0)).addMSecs(n);
+    };
+    DataStore ds;
+    QCOMPARE(ds.create(sortSyntax), 1);
+    constexpr int Rows = 3000;
+    QVariantList values;
+    for (int i = 0; i < Rows; ++i) {
+        values.append(value());
+        const int row = ds.insertRow(0);
+        ds.setItem(row, u"k"_s, QString::number(i, 36));
+        ds.setItem(row, column, values.last());
+    }
+    QList<int> expected(Rows);
+    std::iota(expected.begin(), expected.end(), 0);
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        const QVariant &x = values[a], &y = values[b];
+        if (!x.isValid() || !y.isValid())
+            return descending ? y.isValid() == false && x.isValid() : !x.isValid() && y.isValid();
+        const auto order = QVariant::compare(x, y);
+        return descending ? order == QPartialOrdering::Greater : order == QPartialOrdering::Less;
+    });
+    QCOMPARE(ds.setSort(column + (descending ? u" D"_s : u" A"_s)), 1);
+    QCOMPARE(ds.sort(), 1);
+    for (int r = 1; r <= Rows; ++r)
+        QCOMPARE(ds.getItemString(r, u"k"_s), QString::number(expected[r - 1], 36));
 }
 
 QTEST_GUILESS_MAIN(TestDefinition)
