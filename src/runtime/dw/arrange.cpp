@@ -193,6 +193,15 @@ void prefetch(const T &object)
     __builtin_prefetch(p + sizeof(T) - 1);
 }
 
+// Asks ahead for the values of a later row that an expression reads.
+void prefetch(const Row &row, const std::vector<int> &columns)
+{
+    for (int c : columns) {
+        if (c < row.values.size())
+            prefetch(row.values.at(c));
+    }
+}
+
 // Calls add(row, value) for every non-NULL value of a column, in the rows' order, and returns
 // the rows holding NULL.
 template<class Add>
@@ -330,8 +339,11 @@ int DataStore::find(const QString &expression, int start, int end) const
     start = std::clamp(start, 1, n);
     end = std::clamp(end, 1, n);
     const int step = start <= end ? 1 : -1;
+    const int ahead = step * int(Ahead);
     RowScope scope(*this, nullptr, 0);
     for (int r = start;; r += step) {
+        if (step > 0 ? r + ahead <= end : r + ahead >= end)
+            prefetch(m_primary[std::size_t(r + ahead - 1)], e->names());
         scope.moveTo(&m_primary[std::size_t(r - 1)], r);
         if (e->isTrue(scope))
             return r;
@@ -362,7 +374,10 @@ bool DataStore::applyFilter(Rows &all)
     int shown = 0;
     m_primary.reserve(all.size());
     RowScope scope(*this, nullptr, 0);
-    for (Row &r : all) {
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (i + Ahead < all.size())
+            prefetch(all[i + Ahead], e->names());
+        Row &r = all[i];
         scope.moveTo(&r, shown + 1);
         if (e->isTrue(scope)) {
             m_primary.push_back(std::move(r));

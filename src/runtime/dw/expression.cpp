@@ -518,6 +518,7 @@ public:
 
     QString error() const { return m_error; }
     bool usesPage() const { return m_usesPage; }
+    const std::vector<int> &names() const { return m_names; }
 
 private:
     // Deeper nesting than this is refused, so that neither parsing nor evaluating can run out
@@ -696,6 +697,8 @@ private:
             const int index = m_resolve ? m_resolve(text) : -1;
             if (index < 0)
                 return fail(u"Unknown name \"%1\" at position %2."_s.arg(text).arg(name.pos + 1));
+            if (std::find(m_names.begin(), m_names.end(), index) == m_names.end())
+                m_names.push_back(index);
             return std::make_unique<ColumnNode>(index);
         }
         default:
@@ -749,6 +752,7 @@ private:
     size_t m_pos = 0;
     int m_depth = 0;
     bool m_usesPage = false;
+    std::vector<int> m_names;
     QString m_error;
 };
 
@@ -769,6 +773,7 @@ std::shared_ptr<const Expression> Expression::parse(const QString &text, const N
     std::shared_ptr<Expression> expression(new Expression);
     expression->m_text = text;
     expression->m_usesPage = parser.usesPage();
+    expression->m_names = parser.names();
     expression->m_root = std::move(root);
     if (error)
         error->clear();

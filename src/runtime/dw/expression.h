@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // The expression language of DataWindows: one parser and one evaluator serve find, filter,
 // protect and other attribute expressions, and computed fields. An expression is parsed once
@@ -92,6 +93,8 @@ public:
     QString text() const { return m_text; }
     // Whether the expression calls page() or pagecount() (its value then depends on pagination).
     bool usesPage() const { return m_usesPage; }
+    // The indexes of the names it reads (as the resolver gave them), each once.
+    const std::vector<int> &names() const { return m_names; }
 
     ~Expression();
     Expression(const Expression &) = delete;
@@ -101,6 +104,7 @@ private:
     Expression() = default;
     QString m_text;
     bool m_usesPage = false;
+    std::vector<int> m_names;
     std::unique_ptr<ExpressionNode> m_root;
 };
 
