@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runtime/dw/huge_page_allocator.h"
+
 #include <QBitArray>
 #include <QList>
 #include <QVariant>
@@ -63,6 +65,6 @@ struct Row
     }
 };
 
-using Rows = std::vector<Row>;
+using Rows = std::vector<Row, HugePageAllocator<Row>>;
 
 } // namespace dw
