@@ -342,16 +342,20 @@ void TestDefinition::sortManyRows_data()
 {
     QTest::addColumn<QString>("column");
     QTest::addColumn<bool>("descending");
+    QTest::addColumn<int>("rows");
     for (const char *column : {"num", "lng", "dat", "tim"}) {
-        QTest::addRow("%s ascending", column) << QString::fromLatin1(column) << false;
-        QTest::addRow("%s descending", column) << QString::fromLatin1(column) << true;
+        QTest::addRow("%s ascending", column) << QString::fromLatin1(column) << false << 3000;
+        QTest::addRow("%s descending", column) << QString::fromLatin1(column) << true << 3000;
     }
+    // Enough rows for the row table to be a large block of its own (huge pages).
+    QTest::addRow("lng descending, a large table") << u"lng"_s << true << 400000;
 }
 
 void TestDefinition::sortManyRows()
 {
     QFETCH(QString, column);
     QFETCH(bool, descending);
+    QFETCH(int, rows);
     QRandomGenerator random(20270101);
     const auto value = [&]() -> QVariant {
         const quint32 pick = random.bounded(100u);
@@ -370,15 +374,14 @@ void TestDefinition::sortManyRows()
     };
     DataStore ds;
     QCOMPARE(ds.create(sortSyntax), 1);
-    constexpr int Rows = 3000;
     QVariantList values;
-    for (int i = 0; i < Rows; ++i) {
+    for (int i = 0; i < rows; ++i) {
         values.append(value());
         const int row = ds.insertRow(0);
         ds.setItem(row, u"k"_s, QString::number(i, 36));
         ds.setItem(row, column, values.last());
     }
-    QList<int> expected(Rows);
+    QList<int> expected(rows);
     std::iota(expected.begin(), expected.end(), 0);
     std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
         const QVariant &x = values[a], &y = values[b];
@@ -389,7 +392,7 @@ void TestDefinition::sortManyRows()
     });
     QCOMPARE(ds.setSort(column + (descending ? u" D"_s : u" A"_s)), 1);
     QCOMPARE(ds.sort(), 1);
-    for (int r = 1; r <= Rows; ++r)
+    for (int r = 1; r <= rows; ++r)
         QCOMPARE(ds.getItemString(r, u"k"_s), QString::number(expected[r - 1], 36));
 }
 
