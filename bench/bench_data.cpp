@@ -263,13 +263,11 @@ void closeAll()
 
 void evictCaches()
 {
-    // 256 MB: several times the last-level cache of any machine this runs on.
+    // 256 MB: several times the last-level cache of any machine this runs on. Each line is
+    // read and written; the buffer outlives the call, so the writes are not optimised away.
     static std::vector<std::uint64_t> buffer(std::size_t(32) << 20, 1);
-    std::uint64_t sum = 0;
     for (std::size_t i = 0; i < buffer.size(); i += 8)
-        sum += buffer[i]++;
-    static volatile std::uint64_t sink;
-    sink = sum;
+        ++buffer[i];
 }
 
 std::size_t heapInUse()
@@ -282,6 +280,7 @@ std::size_t heapInUse()
 struct PeakHeap::Sampler
 {
     std::atomic<bool> stop{false};
+    std::size_t start = 0;
     std::atomic<std::size_t> peak{0};
     std::thread thread;
 };
@@ -289,7 +288,8 @@ struct PeakHeap::Sampler
 PeakHeap::PeakHeap()
     : m_sampler(std::make_unique<Sampler>())
 {
-    m_sampler->peak = heapInUse();
+    m_sampler->start = heapInUse();
+    m_sampler->peak = m_sampler->start;
     m_sampler->thread = std::thread([s = m_sampler.get()] {
         while (!s->stop) {
             const std::size_t now = heapInUse();
@@ -306,10 +306,10 @@ PeakHeap::~PeakHeap()
     m_sampler->thread.join();
 }
 
-std::size_t PeakHeap::peak() const
+double PeakHeap::growth() const
 {
     const std::size_t now = heapInUse();
-    return std::max<std::size_t>(m_sampler->peak, now);
+    return double(std::max<std::size_t>(m_sampler->peak, now)) - double(m_sampler->start);
 }
 
 } // namespace BenchData

@@ -45,15 +45,16 @@ Database &database(Engine engine, int rows);
 // Closes every connection (before the application object goes).
 void closeAll();
 
-// Bytes of heap in use (malloc's count, mmap'd blocks included), and the highest count seen
-// while a piece of work runs.
+// Bytes of heap in use (malloc's count, mmap'd blocks included), and how far above its count
+// at the start the heap went while a piece of work runs.
 std::size_t heapInUse();
 class PeakHeap
 {
 public:
     PeakHeap();
     ~PeakHeap();
-    std::size_t peak() const;
+    // The highest count seen since construction, less the count then.
+    double growth() const;
 
 private:
     struct Sampler;

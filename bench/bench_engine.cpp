@@ -260,13 +260,12 @@ void BM_Reread_DataStore(benchmark::State &state)
     double ratio = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const size_t before = heapInUse();
         auto peak = std::make_unique<BenchData::PeakHeap>();
         state.ResumeTiming();
         if (ds.retrieve() != rowsOf(state))
             state.SkipWithError("retrieve failed");
         state.PauseTiming();
-        ratio = (double(peak->peak()) - double(before) + rows) / rows;
+        ratio = (peak->growth() + rows) / rows;
         peak.reset();
         state.ResumeTiming();
     }

@@ -127,12 +127,11 @@ void BM_List_Reread(benchmark::State &state)
     double ratio = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const std::size_t before = BenchData::heapInUse();
         auto peak = std::make_unique<BenchData::PeakHeap>();
         state.ResumeTiming();
         list->onActivate();
         state.PauseTiming();
-        ratio = (double(peak->peak()) - double(before) + bytes) / bytes;
+        ratio = (peak->growth() + bytes) / bytes;
         peak.reset();
         state.ResumeTiming();
     }
@@ -180,7 +179,6 @@ void BM_List_PreviewFirstPage(benchmark::State &state)
     double ratio = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const std::size_t before = BenchData::heapInUse();
         auto peak = std::make_unique<BenchData::PeakHeap>();
         bool painted = false;
         WindowManager::instance().driveNextResponse([&](Window *w) {
@@ -188,7 +186,7 @@ void BM_List_PreviewFirstPage(benchmark::State &state)
                 preview->dw_print->grab();
                 painted = true;
                 state.PauseTiming();
-                ratio = (double(peak->peak()) - double(before)) / bytes;
+                ratio = peak->growth() / bytes;
                 state.ResumeTiming();
             }
             w->close();
