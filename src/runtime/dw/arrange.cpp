@@ -275,36 +275,35 @@ std::vector<int> orderByKey(const Rows &rows, const SortKey &k, ColumnType type)
     return withNulls(rows.size(), nulls, k.descending, [&](std::size_t i) { return keyed[i].second; });
 }
 
-// The order of the rows by several keys: each key's values gathered once per column.
+// The order of the rows by several keys: each key's values gathered once per column, one
+// entry per row.
 std::vector<int> orderByKeys(const Rows &rows, const QList<SortKey> &keys, const Definition &def)
 {
     struct Column
     {
         bool descending;
-        ColumnType type;
+        bool text;
         std::vector<quint8> nulls;
-        std::vector<QCollatorSortKey> texts;
-        std::vector<double> numbers;
-        std::vector<qint64> integers;
+        std::vector<QCollatorSortKey> texts; // a text column's (a NULL's entry is never read)
+        std::vector<quint64> others;         // any other column's, as unsignedKey gives them
     };
+    const std::size_t n = rows.size();
     std::vector<Column> columns;
     for (const SortKey &k : keys) {
         const ColumnType type = def.table.columns[k.column].type;
-        Column c{k.descending, type, {}, {}, {}, {}};
-        c.nulls.reserve(rows.size());
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (i + Ahead < rows.size())
-                prefetch(rows[i + Ahead].values.at(k.column));
-            const QVariant &v = rows[i].values.at(k.column);
-            const bool null = !v.isValid();
-            c.nulls.push_back(null);
-            if (type == ColumnType::Char)
-                c.texts.push_back(textKey(v));
-            else if (type == ColumnType::Number)
-                c.numbers.push_back(null ? 0.0 : numberKey(v));
+        Column c{k.descending, type == ColumnType::Char, std::vector<quint8>(n), {}, {}};
+        if (c.text)
+            c.texts.assign(n, textKey(QVariant()));
+        else
+            c.others.resize(n);
+        const std::vector<int> nulls = forEachValue(rows, k.column, [&](int row, const QVariant &v) {
+            if (c.text)
+                c.texts[std::size_t(row)] = textKey(v);
             else
-                c.integers.push_back(null ? 0 : integerKey(v, type));
-        }
+                c.others[std::size_t(row)] = unsignedKey(v, type);
+        });
+        for (int row : nulls)
+            c.nulls[std::size_t(row)] = 1;
         columns.push_back(std::move(c));
     }
     std::vector<int> index(rows.size());
@@ -315,12 +314,10 @@ std::vector<int> orderByKeys(const Rows &rows, const QList<SortKey> &keys, const
             int order;
             if (c.nulls[x] || c.nulls[y])
                 order = c.nulls[x] == c.nulls[y] ? 0 : (c.nulls[x] ? -1 : 1);
-            else if (c.type == ColumnType::Char)
+            else if (c.text)
                 order = c.texts[x].compare(c.texts[y]);
-            else if (c.type == ColumnType::Number)
-                order = c.numbers[x] < c.numbers[y] ? -1 : (c.numbers[x] > c.numbers[y] ? 1 : 0);
             else
-                order = c.integers[x] < c.integers[y] ? -1 : (c.integers[x] > c.integers[y] ? 1 : 0);
+                order = c.others[x] < c.others[y] ? -1 : (c.others[x] > c.others[y] ? 1 : 0);
             if (order != 0)
                 return c.descending ? order > 0 : order < 0;
         }

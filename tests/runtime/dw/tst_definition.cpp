@@ -311,6 +311,8 @@ void TestDefinition::sortByTypedKeys_data()
         << u"txt"_s << QVariantList { u"a"_s, u"b"_s, u"a"_s, u"b"_s } << u"txt D"_s << u"bdac"_s;
     QTest::newRow("two keys, the second descending")
         << u"lng"_s << QVariantList { 1, 2, 1, QVariant() } << u"lng A, k D"_s << u"dcab"_s;
+    QTest::newRow("two keys, numbers across signs first")
+        << u"num"_s << QVariantList { -1.5, 2.0, -1.5, QVariant() } << u"num A, k D"_s << u"dcab"_s;
     QTest::newRow("two keys, NULL last when descending")
         << u"txt"_s << QVariantList { u"乙"_s, QVariant(), u"甲"_s, u"乙"_s } << u"txt D, k A"_s << u"adcb"_s;
 }
