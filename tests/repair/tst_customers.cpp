@@ -399,11 +399,11 @@ void TstCustomers::changedByAnotherDesk()
     TestDatabase &db = m_session->db();
     QString tele;
     bool stillOpen = false;
-    nextEditor([&](w_cust_edit *editor) {
+    nextEditor([&](QPointer<w_cust_edit> editor) {
         QVERIFY(db.exec(otherDesk));
         Ui::typeInto(editor->dw_1, u"cust_tele"_s, u"this-desk"_s);
         Ui::click(editor->cb_1);
-        stillOpen = !editor->isClosing();
+        stillOpen = editor && !editor->isClosing();
         if (stillOpen)
             tele = editor->dw_1->data()->getItemString(1, u"cust_tele"_s);
     });
