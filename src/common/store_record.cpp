@@ -3,6 +3,9 @@
 #include "runtime/dw/datastore.h"
 #include "runtime/sql/scoped_transaction.h"
 #include "runtime/sql/transaction.h"
+#include "runtime/ui/message_box.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -41,4 +44,17 @@ StoreResult storeRecord(Transaction &transaction, const QList<dw::DataStore *> &
         scope.showReport();
         return StoreResult::Failed;
     }
+}
+
+bool tellRecordChanged(int rowsRead, const QString &changedText, const QString &removedText)
+{
+    const bool gone = rowsRead <= 0;
+    messageBox(u"提示"_s, gone ? removedText : changedText);
+    return !gone;
+}
+
+void tellStoredNumber(const QString &shown, const QString &stored)
+{
+    if (stored != shown)
+        messageBox(u"提示"_s, u"单据编号%1已被其他用户使用,此单据已保存为编号%2"_s.arg(shown, stored));
 }

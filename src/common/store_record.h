@@ -14,6 +14,9 @@ class DataStore;
 inline const QString orderChangedText = QStringLiteral("此单据已被其他用户修改,已重新读取,请核对后再操作");
 inline const QString orderRemovedText = QStringLiteral("此单据已被其他用户删除");
 inline const QString customerChangedText = QStringLiteral("此客户资料已被其他用户修改,已重新读取,请核对后再操作");
+inline const QString customerRemovedText = QStringLiteral("此客户资料已被其他用户删除");
+inline const QString userChangedText = QStringLiteral("此用户资料已被其他用户修改,已重新读取,请核对后再操作");
+inline const QString userRemovedText = QStringLiteral("此用户资料已被其他用户删除");
 
 // How a save of one record (an order, a customer, a user) ended.
 enum class StoreResult {
@@ -42,3 +45,13 @@ struct ProposedNumber
 // meanwhile is retried under the next free number; number then holds the number stored.
 StoreResult storeRecord(Transaction &transaction, const QList<dw::DataStore *> &stores,
                         ProposedNumber *proposed = nullptr);
+
+// After a conflict the window has read the record again (rowsRead rows): tells the user that
+// another desk changed it or, when nothing was read, deleted it. False when it is gone, and
+// the window then closes.
+bool tellRecordChanged(int rowsRead, const QString &changedText, const QString &removedText);
+
+// A desk writes the number it was shown on the goods: when a new order was stored under
+// another number than the one shown (another desk took that one), the user is told before
+// the editor closes.
+void tellStoredNumber(const QString &shown, const QString &stored);

@@ -75,15 +75,25 @@ void w_cust_edit::cb_1_clicked()
         messageBox(u"提示"_s, u"请填写客户名称"_s);
         return;
     }
+    // Code and name are stored as their unique keys compare them, without trailing blanks: a
+    // new "C1 " is the customer "C1", and the database refuses it as a duplicate.
+    const dw::ItemStatus rowStatus = ds->getItemStatus(row, 0);
+    if (rowStatus == dw::ItemStatus::New || rowStatus == dw::ItemStatus::NewModified) {
+        for (const QString &column : { u"cust_id"_s, u"cust_name"_s }) {
+            const QString typed = ds->getItemString(row, column);
+            if (trimTrailingBlanks(typed) != typed)
+                ds->setItem(row, column, trimTrailingBlanks(typed));
+        }
+    }
     switch (storeRecord(sqlca, { ds })) {
     case StoreResult::Stored:
         close();
         return;
     case StoreResult::Conflict:
-        // Another desk changed the customer since it was read: its stored state is shown.
+        // Another desk changed or deleted the customer since it was read: its stored state
+        // is shown, or the editor closes.
         ds->retrieve({ ds->item(row, ds->columnNumber(u"cust_id"_s), dw::Buffer::Primary, true) });
-        messageBox(u"提示"_s, customerChangedText);
-        if (ds->rowCount() == 0)
+        if (!tellRecordChanged(ds->rowCount(), customerChangedText, customerRemovedText))
             close();
         return;
     case StoreResult::Failed:

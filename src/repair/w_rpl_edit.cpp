@@ -125,12 +125,8 @@ void w_rpl_edit::showStoredOrder(const QString &rplId)
 void w_rpl_edit::showChangedOrder(const QString &rplId)
 {
     showStoredOrder(rplId);
-    if (dw_1->data()->rowCount() == 0) {
-        messageBox(u"提示"_s, orderRemovedText);
+    if (!tellRecordChanged(dw_1->data()->rowCount(), orderChangedText, orderRemovedText))
         close();
-        return;
-    }
-    messageBox(u"提示"_s, orderChangedText);
 }
 
 bool w_rpl_edit::wf_rpl_id_taken(const QString &rplId)
@@ -226,9 +222,17 @@ void w_rpl_edit::cb_1_clicked()
         return next.size() == taken.size() ? next : QString();
     };
     number.renumber = [ds, row](const QString &id) { ds->setItem(row, u"rpl_id"_s, id); };
+    // A stored order is written only while it is stored in the status this editor read: once
+    // another desk moved it on (shipped it, say), its customer and item are fixed, and what
+    // this desk typed must not land on it. The status joins the UPDATE, and so its WHERE,
+    // whenever anything is written.
+    if (!isNew && rowStatus == dw::ItemStatus::DataModified)
+        ds->setItemStatus(row, ds->columnNumber(u"rpl_status"_s), dw::Buffer::Primary, dw::ItemStatus::DataModified);
     // The panel's own database-error report comes first, then this message.
     switch (storeRecord(sqlca, { ds }, isNew ? &number : nullptr)) {
     case StoreResult::Stored:
+        if (isNew)
+            tellStoredNumber(rplId, number.number);
         close();
         return;
     case StoreResult::Conflict:

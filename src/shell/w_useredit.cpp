@@ -50,13 +50,20 @@ void w_useredit::onOpen()
         ds->setItem(row, u"mbill"_s, u"Y"_s);
         ds->setItem(row, u"qbill"_s, u"Y"_s);
         ds->setItem(row, u"pswd"_s, QString(u""_s));
-    } else if (ds->retrieve({ parameter }) > 0) {
-        // The stored password never reaches the form: the field starts empty and counts as
-        // unchanged, so that saving without typing a password leaves it as it is.
-        ds->setItem(1, u"pswd"_s, QString(u""_s));
-        ds->setItemStatus(1, ds->columnNumber(u"pswd"_s), dw::Buffer::Primary, dw::ItemStatus::NotModified);
+    } else {
+        showStoredUser(parameter);
     }
     units::centerOnScreen(this);
+}
+
+void w_useredit::showStoredUser(const QString &name)
+{
+    dw::DataStore *ds = dw_1->data();
+    // The stored password never reaches the form: the field starts empty. The stored value
+    // stays the one read, so that a typed password is written only over the password this
+    // desk read; the save drops the column when nothing was typed.
+    if (ds->retrieve({ name }) > 0)
+        ds->setItem(1, u"pswd"_s, QString(u""_s));
 }
 
 void w_useredit::cb_1_clicked()
@@ -73,6 +80,14 @@ void w_useredit::cb_1_clicked()
         return;
     }
 
+    // The login name is stored as the login compares it, without blanks at its ends: a user
+    // saved as "bob " logs in as "bob". Only a new user's name can be typed.
+    if (m_newUser) {
+        const QString typedName = name.toString();
+        if (trimBlanks(typedName) != typedName)
+            ds->setItem(row, u"name"_s, trimBlanks(typedName));
+    }
+
     // A typed password is stored as its hash; an empty field leaves a stored user's password
     // alone (a new user keeps the empty string).
     const int pswd = ds->columnNumber(u"pswd"_s);
@@ -87,16 +102,28 @@ void w_useredit::cb_1_clicked()
         ds->setItem(row, pswd, stored);
         hashed = true;
     } else if (!m_newUser) {
+        // Back to the value read, and out of the write.
+        ds->setItem(row, pswd, ds->item(row, pswd, dw::Buffer::Primary, true));
         ds->setItemStatus(row, pswd, dw::Buffer::Primary, dw::ItemStatus::NotModified);
     }
 
     // Committed whatever the automatic-commit setting: a user shown as saved stays saved.
-    if (storeRecord(sqlca, { ds }) != StoreResult::Stored) {
-        // The entries stay as the user typed them, the password included.
-        if (hashed)
-            ds->setItem(row, pswd, typed);
-        messageBox(u"提示"_s, u"您输入的登录名称已经存在,不能保存"_s);
+    // The update compares the columns it writes as they were read, so that a change another
+    // desk stored meanwhile is not overwritten.
+    switch (storeRecord(sqlca, { ds })) {
+    case StoreResult::Stored:
+        close();
         return;
+    case StoreResult::Conflict:
+        showStoredUser(ds->item(row, ds->columnNumber(u"name"_s), dw::Buffer::Primary, true).toString());
+        if (!tellRecordChanged(ds->rowCount(), userChangedText, userRemovedText))
+            close();
+        return;
+    case StoreResult::Failed:
+        break;
     }
-    close();
+    // The entries stay as the user typed them, the password included.
+    if (hashed || !m_newUser)
+        ds->setItem(row, pswd, typed);
+    messageBox(u"提示"_s, u"您输入的登录名称已经存在,不能保存"_s);
 }

@@ -22,5 +22,8 @@ public:
     void cb_1_clicked();
 
 private:
+    // Reads the user as stored, with the password field empty.
+    void showStoredUser(const QString &name);
+
     bool m_newUser = false;
 };

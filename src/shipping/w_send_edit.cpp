@@ -330,6 +330,7 @@ int w_send_edit::saveOrder()
     const QString sdId = header->getItemString(lrow, u"sd_id"_s);
     switch (storeOrder()) {
     case StoreResult::Stored:
+        tellStoredNumber(sdId, header->getItemString(lrow, u"sd_id"_s));
         return lrow;
     case StoreResult::Conflict:
         showChangedOrder(sdId);

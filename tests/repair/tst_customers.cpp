@@ -73,6 +73,7 @@ private slots:
     void duplicateRefused_data();
     void duplicateRefused();
     void editExisting();
+    void changedByAnotherDesk_data();
     void changedByAnotherDesk();
     void deleteCustomer();
     void printing();
@@ -212,13 +213,15 @@ void TstCustomers::newCustomer()
     QVERIFY(m_editorRan);
     QVERIFY(Ui::boxes().isEmpty());
     TestDatabase &db = m_session->db();
-    // Stored as typed, spaces included; the class untouched is a supplier; the rest NULL.
-    QCOMPARE(db.value(u"SELECT cust_name FROM customer WHERE cust_id = ' N1 '"_s).toString(), u"新客户"_s);
-    QCOMPARE(db.value(u"SELECT cust_class FROM customer WHERE cust_id = ' N1 '"_s).toString(), u"供货商家"_s);
-    QCOMPARE(db.value(u"SELECT cust_addr FROM customer WHERE cust_id = ' N1 '"_s).toString(), u"深圳市"_s);
-    QVERIFY(db.value(u"SELECT cust_tele FROM customer WHERE cust_id = ' N1 '"_s).isNull());
+    // Stored as typed, leading spaces included, but the key without its trailing ones; the
+    // class untouched is a supplier; the rest NULL.
+    QCOMPARE(db.count(u"customer"_s), 1);
+    QCOMPARE(db.value(u"SELECT cust_name FROM customer WHERE cust_id = ' N1'"_s).toString(), u"新客户"_s);
+    QCOMPARE(db.value(u"SELECT cust_class FROM customer WHERE cust_id = ' N1'"_s).toString(), u"供货商家"_s);
+    QCOMPARE(db.value(u"SELECT cust_addr FROM customer WHERE cust_id = ' N1'"_s).toString(), u"深圳市"_s);
+    QVERIFY(db.value(u"SELECT cust_tele FROM customer WHERE cust_id = ' N1'"_s).isNull());
     Ui::settle();
-    QCOMPARE(codes(list->dw_1), withBlanks({ u" N1 "_s }));
+    QCOMPARE(codes(list->dw_1), withBlanks({ u" N1"_s }));
 
     // Quitting after typing stores nothing.
     nextEditor([](QPointer<w_cust_edit> editor) {
@@ -282,6 +285,9 @@ void TstCustomers::duplicateRefused_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("same code") << u"C01"_s << u"别的公司"_s;
     QTest::newRow("same name") << u"C09"_s << u"甲公司"_s;
+    // Keys compare without trailing blanks: "C01 " is the customer "C01".
+    QTest::newRow("same code, a trailing blank") << u"C01 "_s << u"别的公司"_s;
+    QTest::newRow("same name, trailing blanks") << u"C09"_s << u"甲公司  "_s;
 }
 
 void TstCustomers::duplicateRefused()
@@ -301,8 +307,8 @@ void TstCustomers::duplicateRefused()
                  u"在保存客户资料时产生错误,保存失败\r\n错误原因:相关客户编码或名称已经存在"_s);
         QVERIFY(editor);
         QCOMPARE(m_session->db().count(u"customer"_s), 3);
-        // The typed values stay; corrected, the same form saves.
-        QCOMPARE(editor->dw_1->data()->getItemString(1, u"cust_name"_s), name);
+        // The typed values stay, as they would be stored; corrected, the same form saves.
+        QCOMPARE(editor->dw_1->data()->getItemString(1, u"cust_name"_s), name.trimmed());
         Ui::typeInto(editor->dw_1, u"cust_id"_s, u"C10"_s);
         Ui::typeInto(editor->dw_1, u"cust_name"_s, u"新名字"_s);
         Ui::click(editor->cb_1);
@@ -368,31 +374,47 @@ void TstCustomers::editExisting()
     QCOMPARE(codes(list->dw_1).size(), 23);
 }
 
+void TstCustomers::changedByAnotherDesk_data()
+{
+    QTest::addColumn<QString>("otherDesk");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QString>("shown"); // null: the editor closed
+    QTest::newRow("changed") << u"UPDATE customer SET cust_tele = 'other-desk' WHERE cust_id = 'C02'"_s
+                             << u"此客户资料已被其他用户修改,已重新读取,请核对后再操作"_s << u"other-desk"_s;
+    QTest::newRow("deleted") << u"DELETE FROM customer WHERE cust_id = 'C02'"_s << u"此客户资料已被其他用户删除"_s
+                             << QString();
+}
+
 void TstCustomers::changedByAnotherDesk()
 {
-    // Two desks change the same field of one customer: the second save is refused with a
-    // notice, and its editor shows what the first stored.
+    // Another desk changes the customer's field, or deletes the customer, while this desk
+    // edits it: the save is refused with the notice that says which, and the editor shows
+    // what is stored, or closes when nothing is.
+    QFETCH(QString, otherDesk);
+    QFETCH(QString, notice);
+    QFETCH(QString, shown);
     seed();
     w_cust_list *list = openList();
     QVERIFY(list);
     TestDatabase &db = m_session->db();
-    QString shown;
+    QString tele;
     bool stillOpen = false;
-    nextEditor([&](w_cust_edit *editor) {
-        QVERIFY(db.exec(u"UPDATE customer SET cust_tele = 'other-desk' WHERE cust_id = 'C02'"_s));
+    nextEditor([&](QPointer<w_cust_edit> editor) {
+        QVERIFY(db.exec(otherDesk));
         Ui::typeInto(editor->dw_1, u"cust_tele"_s, u"this-desk"_s);
         Ui::click(editor->cb_1);
-        stillOpen = !editor->isClosing();
-        shown = editor->dw_1->data()->getItemString(1, u"cust_tele"_s);
+        stillOpen = editor && !editor->isClosing();
+        if (stillOpen)
+            tele = editor->dw_1->data()->getItemString(1, u"cust_tele"_s);
     });
     Ui::doubleClickObject(list->dw_1, rowOf(list->dw_1, u"C02"_s), u"cust_name"_s);
     QVERIFY(m_editorRan);
-    QVERIFY(stillOpen);
-    QCOMPARE(shown, u"other-desk"_s);
+    QCOMPARE(stillOpen, !shown.isNull());
+    QCOMPARE(tele, shown);
     QCOMPARE(Ui::boxes().size(), 1);
     QCOMPARE(Ui::boxes().at(0).title, u"提示"_s);
-    QCOMPARE(Ui::boxes().at(0).text, u"此客户资料已被其他用户修改,已重新读取,请核对后再操作"_s);
-    QCOMPARE(db.value(u"SELECT cust_tele FROM customer WHERE cust_id = 'C02'"_s).toString(), u"other-desk"_s);
+    QCOMPARE(Ui::boxes().at(0).text, notice);
+    QCOMPARE(db.value(u"SELECT cust_tele FROM customer WHERE cust_id = 'C02'"_s).toString(), shown);
 }
 
 void TstCustomers::deleteCustomer()

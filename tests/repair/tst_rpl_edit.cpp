@@ -263,17 +263,23 @@ void TstRplEdit::saveInsertsOrder()
 void TstRplEdit::numberTakenMeanwhile()
 {
     // Another desk stores the proposed number first: the order is stored under the next free
-    // number, with what was typed, and no error is shown.
+    // number, with what was typed, and the user is told that number before the editor closes.
     w_rpl_edit *editor = openEditor(u"new"_s);
     QVERIFY(editor);
     const QString number = item(editor, u"rpl_id"_s);
     addOrder(number, u"等待处理"_s, u"别处"_s);
     fillRequired(editor);
+    bool openAtNotice = false;
+    MessageService::instance().setObserver([&](const MessageService::Shown &) { openAtNotice = !editor->isClosing(); });
     Ui::click(editor->cb_1);
+    MessageService::instance().setObserver({});
     Ui::settle();
-    QCOMPARE(Ui::boxes().size(), 0);
+    QVERIFY(openAtNotice);
     QVERIFY(!isOpen());
     const QString next = number.left(2) + QString::number(number.right(6).toInt() + 1).rightJustified(6, u'0');
+    QCOMPARE(Ui::boxes().size(), 1);
+    QCOMPARE(Ui::boxes().constFirst().title, u"提示"_s);
+    QCOMPARE(Ui::lastBoxText(), u"单据编号%1已被其他用户使用,此单据已保存为编号%2"_s.arg(number, next));
     QCOMPARE(stored(next, u"rpl_name"_s).toString(), u"硬盘"_s);
     QCOMPARE(stored(number, u"rpl_name"_s).toString(), u"别处"_s);
 }
@@ -522,19 +528,25 @@ void TstRplEdit::voidFailure()
 
 void TstRplEdit::changedByAnotherDesk_data()
 {
+    // action: "void", or the column this desk types before 保存; stored: that column (or the
+    // reason, for a void) as the database holds it afterwards.
     QTest::addColumn<QString>("otherDesk");
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("notice");
-    QTest::addColumn<QString>("descrip");
+    QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("status");
-    QTest::newRow("void after a ship") << u"UPDATE rplreg SET rpl_status = '正在返修'"_s << u"void"_s
-                                       << u"此单据已被其他用户修改,已重新读取,请核对后再操作"_s
-                                       << u"旧原因"_s << u"正在返修"_s;
-    QTest::newRow("save of the same field") << u"UPDATE rplreg SET rpl_descrip = '别处原因'"_s << u"save"_s
-                                            << u"此单据已被其他用户修改,已重新读取,请核对后再操作"_s
-                                            << u"别处原因"_s << u"等待处理"_s;
-    QTest::newRow("save after a void") << u"DELETE FROM rplreg"_s << u"save"_s << u"此单据已被其他用户删除"_s
+    const QString changed = u"此单据已被其他用户修改,已重新读取,请核对后再操作"_s;
+    const QString ship = u"UPDATE rplreg SET rpl_status = '正在返修'"_s;
+    QTest::newRow("void after a ship") << ship << u"void"_s << changed << u"旧原因"_s << u"正在返修"_s;
+    QTest::newRow("save of the same field") << u"UPDATE rplreg SET rpl_descrip = '别处原因'"_s << u"rpl_descrip"_s
+                                            << changed << u"别处原因"_s << u"等待处理"_s;
+    QTest::newRow("save after a void") << u"DELETE FROM rplreg"_s << u"rpl_descrip"_s << u"此单据已被其他用户删除"_s
                                        << QString() << QString();
+    // Once shipped the customer and the item are fixed; nothing typed while the order waited
+    // is written over the shipped order, whatever field it was.
+    QTest::newRow("customer typed before a ship") << ship << u"cust_name"_s << changed << u"甲公司"_s << u"正在返修"_s;
+    QTest::newRow("item typed before a ship") << ship << u"rpl_name"_s << changed << u"显示器"_s << u"正在返修"_s;
+    QTest::newRow("reason typed before a ship") << ship << u"rpl_descrip"_s << changed << u"旧原因"_s << u"正在返修"_s;
 }
 
 void TstRplEdit::changedByAnotherDesk()
@@ -544,30 +556,35 @@ void TstRplEdit::changedByAnotherDesk()
     QFETCH(QString, otherDesk);
     QFETCH(QString, action);
     QFETCH(QString, notice);
-    QFETCH(QString, descrip);
+    QFETCH(QString, stored);
     QFETCH(QString, status);
     addOrder(u"26000012"_s, u"等待处理"_s);
     TestDatabase &db = m_session->db();
     QVERIFY(db.exec(u"UPDATE rplreg SET rpl_descrip = '旧原因'"_s));
     w_rpl_edit *editor = openEditor(u"26000012"_s);
     QVERIFY(editor);
-    QVERIFY(db.exec(otherDesk));
+    const QString column = action == u"void"_s ? u"rpl_descrip"_s : action;
     if (action == u"void"_s) {
+        QVERIFY(db.exec(otherDesk));
         Ui::click(editor->cb_4);
     } else {
-        Ui::typeInto(editor->dw_1, u"rpl_descrip"_s, u"本处原因"_s);
+        // Typed while the order still waits, saved after the other desk's write.
+        Ui::typeInto(editor->dw_1, column, u"本处"_s);
+        QVERIFY(db.exec(otherDesk));
         Ui::click(editor->cb_1);
     }
     Ui::settle();
     QCOMPARE(Ui::boxes().size(), 1);
     QCOMPARE(Ui::boxes().constFirst().title, u"提示"_s);
     QCOMPARE(Ui::lastBoxText(), notice);
-    QCOMPARE(stored(u"26000012"_s, u"rpl_descrip"_s).toString(), descrip);
-    QCOMPARE(stored(u"26000012"_s, u"rpl_status"_s).toString(), status);
+    QCOMPARE(this->stored(u"26000012"_s, column).toString(), stored);
+    QCOMPARE(this->stored(u"26000012"_s, u"rpl_status"_s).toString(), status);
     QCOMPARE(isOpen(), !status.isNull());
     if (isOpen()) {
-        QCOMPARE(item(editor, u"rpl_descrip"_s), descrip);
+        QCOMPARE(item(editor, column), stored);
         QCOMPARE(item(editor, u"rpl_status"_s), status);
+        // Read again as stored: an order that has left 等待处理 shows its fixed fields locked.
+        QCOMPARE(isProtected(editor, u"cust_name"_s), status != u"等待处理"_s);
     }
 }
 

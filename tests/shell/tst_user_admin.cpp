@@ -5,6 +5,7 @@
 #include "runtime/ui/datawindow/datawindow_control.h"
 #include "shell/m_menu.h"
 #include "shell/w_main_window.h"
+#include "runtime/io/blanks.h"
 #include "shell/w_useredit.h"
 #include "shell/w_userlist.h"
 #include "test_session.h"
@@ -61,6 +62,10 @@ private slots:
     void rights_data();
     void rights();
     void editStoredUser();
+    void changedByAnotherDesk_data();
+    void changedByAnotherDesk();
+    void namesStoredAsTheLoginReadsThem_data();
+    void namesStoredAsTheLoginReadsThem();
     void deleteFails();
 
 private:
@@ -378,6 +383,130 @@ void TstUserAdmin::editStoredUser()
         QVERIFY(m_editorRan);
         QCOMPARE(m_session->db().value(u"SELECT mbill || qbill FROM userinfo WHERE name = 'amy'"_s).toString(), u"NY"_s);
     });
+}
+
+void TstUserAdmin::changedByAnotherDesk_data()
+{
+    // What the other desk stores between this editor's read and its save, what this desk types
+    // (column and text), the notice (empty: saved), and the two columns as stored afterwards.
+    QTest::addColumn<QString>("otherDesk");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QString>("dept");
+    QTest::addColumn<QString>("cname");
+    const QString changed = u"此用户资料已被其他用户修改,已重新读取,请核对后再操作"_s;
+    QTest::newRow("same field") << u"UPDATE userinfo SET dept = '别处' WHERE name = 'amy'"_s << u"dept"_s << changed
+                                << u"别处"_s << u"amy"_s;
+    QTest::newRow("another field: both kept") << u"UPDATE userinfo SET cname = '别名' WHERE name = 'amy'"_s
+                                              << u"dept"_s << QString() << u"本处"_s << u"别名"_s;
+    QTest::newRow("password changed meanwhile") << u"UPDATE userinfo SET pswd = 'other-pw' WHERE name = 'amy'"_s
+                                                << u"pswd"_s << changed << QString() << u"amy"_s;
+    QTest::newRow("deleted") << u"DELETE FROM userinfo WHERE name = 'amy'"_s << u"dept"_s
+                             << u"此用户资料已被其他用户删除"_s << QString() << QString();
+}
+
+void TstUserAdmin::changedByAnotherDesk()
+{
+    // Two desks edit one user: a save that would overwrite what the other desk stored after
+    // this editor read the user is refused with the notice, and the editor shows the user as
+    // stored (or closes when the user is gone).
+    QFETCH(QString, otherDesk);
+    QFETCH(QString, column);
+    QFETCH(QString, notice);
+    QFETCH(QString, dept);
+    QFETCH(QString, cname);
+    QVERIFY(addUser(u"amy"_s, u"amy-pw"_s));
+    TestDatabase &db = m_session->db();
+    QVERIFY(m_session->logIn(u"principalrole"_s, TestDatabase::principalrolePassword));
+    bool stillOpen = false;
+    QString shownDept, shownPassword;
+    withList([&](w_userlist *list) {
+        nextEditor([&](QPointer<w_useredit> editor) {
+            QVERIFY(db.exec(otherDesk));
+            Ui::typeInto(editor->dw_1, column, u"本处"_s);
+            Ui::click(editor->cb_1);
+            stillOpen = editor && !editor->isClosing();
+            if (stillOpen) {
+                shownDept = editor->dw_1->data()->getItemString(1, u"dept"_s);
+                shownPassword = editor->dw_1->data()->getItemString(1, u"pswd"_s);
+            }
+        });
+        Ui::clickObject(list->dw_1, rowOf(list, u"amy"_s), u"name"_s);
+        Ui::click(list->cb_1);
+        QVERIFY(m_editorRan);
+    });
+    const QVariant password = db.value(u"SELECT pswd FROM userinfo WHERE name = 'amy'"_s);
+    QCOMPARE(db.value(u"SELECT dept FROM userinfo WHERE name = 'amy'"_s).toString(), dept);
+    QCOMPARE(db.value(u"SELECT cname FROM userinfo WHERE name = 'amy'"_s).toString(), cname);
+    if (notice.isEmpty()) {
+        QVERIFY(Ui::boxes().isEmpty());
+        QVERIFY(!stillOpen);
+        return;
+    }
+    QCOMPARE(Ui::boxes().size(), 1);
+    QCOMPARE(Ui::boxes().at(0).title, u"提示"_s);
+    QCOMPARE(Ui::boxes().at(0).text, notice);
+    QCOMPARE(stillOpen, !cname.isNull());
+    if (stillOpen) {
+        // Read again, the stored password still out of sight.
+        QCOMPARE(shownDept, dept);
+        QCOMPARE(shownPassword, QString());
+        QVERIFY(!Password::verify(u"本处"_s, password));
+    }
+}
+
+void TstUserAdmin::namesStoredAsTheLoginReadsThem_data()
+{
+    QTest::addColumn<QString>("typed");  // the login name typed in the editor
+    QTest::addColumn<QString>("stored"); // as stored
+    QTest::addColumn<QString>("login");  // typed at the login, which then succeeds
+    QTest::newRow("trailing blank") << u"bob "_s << u"bob"_s << u"bob"_s;
+    QTest::newRow("trailing blank, typed again at login") << u"bob  "_s << u"bob"_s << u"bob "_s;
+    QTest::newRow("leading blank") << u" bob"_s << u"bob"_s << u"bob"_s;
+    QTest::newRow("blank inside kept") << u"bo b "_s << u"bo b"_s << u"bo b"_s;
+}
+
+void TstUserAdmin::namesStoredAsTheLoginReadsThem()
+{
+    // The login trims the name it is given and looks it up; a new user is stored under the name
+    // the login will look for, on either database.
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, login);
+    QVERIFY(m_session->logIn(u"kwartz"_s, TestDatabase::kwartzPassword));
+    TestDatabase &db = m_session->db();
+    withList([&](w_userlist *list) {
+        nextEditor([&](QPointer<w_useredit> editor) {
+            Ui::typeInto(editor->dw_1, u"name"_s, typed);
+            Ui::typeInto(editor->dw_1, u"pswd"_s, u"bob-pw"_s);
+            Ui::typeInto(editor->dw_1, u"cname"_s, u"鲍勃"_s);
+            Ui::click(editor->cb_1);
+            QVERIFY(!editor || editor->isClosing());
+        });
+        Ui::click(list->cb_2);
+        QVERIFY(m_editorRan);
+        QVERIFY(rowOf(list, stored) > 0);
+
+        // The same name again, blanks or not, is the same user.
+        nextEditor([&](QPointer<w_useredit> editor) {
+            Ui::typeInto(editor->dw_1, u"name"_s, stored + u" "_s);
+            Ui::typeInto(editor->dw_1, u"cname"_s, u"重名"_s);
+            Ui::click(editor->cb_1);
+            QVERIFY(editor && !editor->isClosing());
+        });
+        Ui::click(list->cb_2);
+    });
+    QCOMPARE(Ui::boxes().size(), 1);
+    QCOMPARE(Ui::boxes().at(0).text, u"您输入的登录名称已经存在,不能保存"_s);
+    QCOMPARE(db.count(u"userinfo"_s), 3);
+    QCOMPARE(db.value(u"SELECT cname FROM userinfo WHERE name = ?"_s, { stored }).toString(), u"鲍勃"_s);
+
+    // A fresh start of the program: the new user logs in.
+    Ui::closeAllWindows();
+    sqlca.disconnect();
+    gc_current_user.clear();
+    QVERIFY(m_session->logIn(login, u"bob-pw"_s));
+    QCOMPARE(gc_current_user, trimBlanks(login));
 }
 
 void TstUserAdmin::deleteFails()

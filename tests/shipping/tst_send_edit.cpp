@@ -853,7 +853,7 @@ void TstSendEdit::numberTakenMeanwhile_data()
 void TstSendEdit::numberTakenMeanwhile()
 {
     // The proposed number is taken when the order is saved: it is stored under the next free
-    // number, lines with it, without a message.
+    // number, lines with it, and the user is told that number before the editor closes.
     QFETCH(bool, byLines);
     addRepair(u"26000001"_s, u"电视"_s);
     addRepair(u"26000002"_s, u"音箱"_s);
@@ -865,9 +865,15 @@ void TstSendEdit::numberTakenMeanwhile()
         QVERIFY(db.exec(u"INSERT INTO sendw_detail (sd_id, sdd_order, rpl_id) VALUES ('00001', 1, '26000002')"_s));
     else
         storeOrder(u"00001"_s, Pending, { u"26000002"_s });
+    bool openAtNotice = false;
+    MessageService::instance().setObserver([&](const MessageService::Shown &) { openAtNotice = w && !w->isClosing(); });
     Ui::click(w->cb_1);
+    MessageService::instance().setObserver({});
     Ui::settle();
-    QVERIFY(Ui::boxes().isEmpty());
+    QCOMPARE(Ui::boxes().size(), 1);
+    QCOMPARE(Ui::boxes().at(0).title, u"提示"_s);
+    QCOMPARE(Ui::boxes().at(0).text, u"单据编号00001已被其他用户使用,此单据已保存为编号00002"_s);
+    QVERIFY(openAtNotice);
     QVERIFY(!WindowManager::instance().find<w_send_edit>());
     QCOMPARE(db.value(u"SELECT sd_name FROM sendw WHERE sd_id = '00002'"_s).toString(), u"甲供货商"_s);
     QCOMPARE(line(u"00002"_s, 1), u"26000001"_s);

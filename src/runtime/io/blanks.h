@@ -21,3 +21,13 @@ inline QString trimBlanks(const QString &text)
 {
     return trimBlanks(QStringView(text)).toString();
 }
+
+// The text without the blanks (U+0020 only) at its end, as a key column compares it: "C1 " and
+// "C1" are the same code.
+inline QString trimTrailingBlanks(const QString &text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == u' ')
+        --end;
+    return text.left(end);
+}
