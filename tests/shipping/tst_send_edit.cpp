@@ -726,16 +726,12 @@ void TstSendEdit::shipRefusals()
     QCOMPARE(Ui::lastBoxText(), notice);
     pickerAnswers(u"26000001"_s);
     Ui::doubleClickObject(w->dw_2, 1, u"rpl_name"_s);
-    // A carrier still being typed counts as missing.
+    // A carrier still being typed is taken in by the click: carrier and clerk there, no
+    // consignee.
     header->setItem(1, u"sd_carry"_s, QVariant());
     QApplication::setActiveWindow(w);
     Ui::settle();
     Ui::typeInto(w->dw_1, u"sd_carry"_s, u"快运"_s);
-    Ui::click(w->cb_7);
-    QCOMPARE(Ui::lastBoxText(), notice);
-    QCOMPARE(w->dw_2->data()->rowCount(), 20);
-    // Carrier and clerk there, no consignee.
-    w->dw_1->acceptText();
     Ui::click(w->cb_7);
     QCOMPARE(Ui::lastBoxText(), u"请填写收货单位"_s);
     QCOMPARE(w->dw_2->data()->rowCount(), 20);
