@@ -115,6 +115,17 @@ void compareRows(const DataStore &copy, const DataStore &source, Buffer buffer)
     }
 }
 
+// Order 00001's stored lines as "number:repair order:remark", in line order.
+QStringList storedLines(const TestDatabase &db)
+{
+    QSqlQuery q(db.db());
+    q.exec(u"SELECT sdd_order, rpl_id, sdd_rmk FROM sendw_detail WHERE sd_id = '00001' ORDER BY sdd_order"_s);
+    QStringList stored;
+    while (q.next())
+        stored.append(u"%1:%2:%3"_s.arg(q.value(0).toInt()).arg(q.value(1).toString(), q.value(2).toString()));
+    return stored;
+}
+
 } // namespace
 
 class TestDataStore : public QObject
@@ -536,13 +547,8 @@ void TestDataStore::renumberedKeys()
         QCOMPARE(lines.setItem(i, u"sdd_order"_s, i), 1);
     QCOMPARE(lines.update(), 1);
 
-    QSqlQuery q(db.db());
-    QVERIFY(q.exec(u"SELECT sdd_order, rpl_id, sdd_rmk FROM sendw_detail WHERE sd_id = '00001' ORDER BY sdd_order"_s));
-    QStringList stored;
-    while (q.next())
-        stored.append(u"%1:%2:%3"_s.arg(q.value(0).toInt()).arg(q.value(1).toString(), q.value(2).toString()));
-    QCOMPARE(stored, (QStringList{u"1:R0000001:备注1"_s, u"2:R0000003:备注3"_s, u"3:R0000005:备注5"_s,
-                                  u"4:R0000009:"_s}));
+    QCOMPARE(storedLines(db), (QStringList{u"1:R0000001:备注1"_s, u"2:R0000003:备注3"_s, u"3:R0000005:备注5"_s,
+                                           u"4:R0000009:"_s}));
 }
 
 void TestDataStore::renumberedKeyCycle()
@@ -559,13 +565,8 @@ void TestDataStore::renumberedKeyCycle()
     QCOMPARE(lines.update(), 1);
     QCOMPARE(lines.getItemStatus(1, 0), ItemStatus::NotModified);
 
-    QSqlQuery q(db.db());
-    QVERIFY(q.exec(u"SELECT sdd_order, rpl_id, sdd_rmk FROM sendw_detail WHERE sd_id = '00001' ORDER BY sdd_order"_s));
-    QStringList stored;
-    while (q.next())
-        stored.append(u"%1:%2:%3"_s.arg(q.value(0).toInt()).arg(q.value(1).toString(), q.value(2).toString()));
-    QCOMPARE(stored, (QStringList{u"1:R0000002:备注2"_s, u"2:R0000003:备注3"_s, u"3:R0000001:备注1"_s,
-                                  u"4:R0000005:备注5"_s, u"5:R0000004:备注4"_s}));
+    QCOMPARE(storedLines(db), (QStringList{u"1:R0000002:备注2"_s, u"2:R0000003:备注3"_s, u"3:R0000001:备注1"_s,
+                                           u"4:R0000005:备注5"_s, u"5:R0000004:备注4"_s}));
 }
 
 void TestDataStore::keyCycleNeedsEveryColumn()
@@ -573,15 +574,7 @@ void TestDataStore::keyCycleNeedsEveryColumn()
     // Without the remark a cycle cannot go through DELETE and INSERT: the remarks would come
     // back NULL. The update fails through the dberror path and writes nothing.
     const TestDatabase &db = *m_db;
-    auto storedLines = [&db] {
-        QSqlQuery q(db.db());
-        q.exec(u"SELECT sdd_order, rpl_id, sdd_rmk FROM sendw_detail WHERE sd_id = '00001' ORDER BY sdd_order"_s);
-        QStringList stored;
-        while (q.next())
-            stored.append(u"%1:%2:%3"_s.arg(q.value(0).toInt()).arg(q.value(1).toString(), q.value(2).toString()));
-        return stored;
-    };
-    const QStringList seeded = storedLines();
+    const QStringList seeded = storedLines(db);
     DataStore lines;
     open(lines, linesWithoutRemarkSyntax);
     QList<DbError> reported;
@@ -597,7 +590,7 @@ void TestDataStore::keyCycleNeedsEveryColumn()
     QVERIFY2(reported.at(0).text.contains(u"sdd_rmk"_s, Qt::CaseInsensitive), qPrintable(reported.at(0).text));
     QCOMPARE(lines.lastDbError().text, reported.at(0).text);
     QCOMPARE(m_desk->trans.sqlCode(), -1);
-    QCOMPARE(storedLines(), seeded);
+    QCOMPARE(storedLines(db), seeded);
     QCOMPARE(lines.getItemStatus(1, 0), ItemStatus::DataModified);
 
     // Renumbering that UPDATEs can do keeps every column.
@@ -608,8 +601,8 @@ void TestDataStore::keyCycleNeedsEveryColumn()
         QCOMPARE(lines.setItem(i, u"sdd_order"_s, i), 1);
     QCOMPARE(lines.update(), 1);
     QCOMPARE(reported.size(), 1);
-    QCOMPARE(storedLines(), (QStringList{u"1:R0000002:备注2"_s, u"2:R0000003:备注3"_s, u"3:R0000004:备注4"_s,
-                                         u"4:R0000005:备注5"_s}));
+    QCOMPARE(storedLines(db), (QStringList{u"1:R0000002:备注2"_s, u"2:R0000003:备注3"_s, u"3:R0000004:备注4"_s,
+                                           u"4:R0000005:备注5"_s}));
 }
 
 void TestDataStore::filterAndSortAcrossRetrieve()

@@ -1,5 +1,4 @@
 #include "runtime/ui/datawindow/datawindow_control.h"
-#include "runtime/ui/fonts.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/window.h"
 #include "ui_driver.h"
@@ -169,7 +168,6 @@ private:
 
 AnEditor *TstWindow::typeInEditor(const QString &column, const QString &text)
 {
-    fonts::installForApplication();
     AnEditor *w = WindowManager::instance().open<AnEditor>();
     if (!w || !QTest::qWaitForWindowActive(w))
         return nullptr;
