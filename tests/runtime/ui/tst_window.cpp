@@ -315,24 +315,32 @@ void TstWindow::buttonTakesTheOpenEntryIn()
 
 void TstWindow::actionValueWinsOverTheOpenEntry_data()
 {
-    QTest::addColumn<bool>("byButton");
+    QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("put");
-    QTest::newRow("a button") << true << u"按钮"_s;
-    QTest::newRow("a double-click on the cell") << false << u"双击"_s;
+    QTest::newRow("a button clicked") << u"click"_s << u"按钮"_s;
+    QTest::newRow("a button pressed by the space bar") << u"space"_s << u"按钮"_s;
+    QTest::newRow("a double-click on the cell") << u"double-click"_s << u"双击"_s;
 }
 
 // What a button or a double-click puts into the row replaces the entry that was still being
 // typed there, on the screen and in the row, and stays when the focus later moves on.
 void TstWindow::actionValueWinsOverTheOpenEntry()
 {
-    QFETCH(bool, byButton);
+    QFETCH(QString, action);
     QFETCH(QString, put);
     QPointer<AnEditor> w = typeInEditor(u"name"_s, u"打的"_s);
     QVERIFY(w);
-    if (byButton)
+    if (action == u"click"_s) {
         User::clickAt(w->cb_pick);
-    else
+    } else if (action == u"space"_s) {
+        // The focus reaches the button without passing through the control's own tab order,
+        // which would take the entry in on the way.
+        w->cb_pick->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(editorText(w->dw_1), u"打的"_s);
+        User::key(Qt::Key_Space);
+    } else {
         User::doubleClickAt(w->dw_1, 1, u"name"_s);
+    }
     QCOMPARE(w->dw_1->data()->getItemString(1, u"name"_s), put);
     if (w->dw_1->editor())
         QCOMPARE(editorText(w->dw_1), put);
