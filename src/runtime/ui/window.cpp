@@ -104,7 +104,7 @@ bool Window::acceptEntries()
     for (const QPointer<DataWindowControl> &dw : std::as_const(controls)) {
         if (!dw || dw->acceptText() == 1)
             continue;
-        if (dw && dw->isVisible() && dw->isEnabled())
+        if (dw->isVisible() && dw->isEnabled())
             dw->setFocus(Qt::OtherFocusReason);
         return false;
     }
