@@ -397,7 +397,7 @@ void w_send_edit::cb_7_clicked()
     dw::DataStore *header = dw_1->data();
     dw::DataStore *lines = dw_2->data();
     int lrow = header->getRow();
-    // Read before the entry being typed is taken in.
+    // The click has taken the entries being typed in: the check reads what will be stored.
     if (header->item(lrow, u"sd_carry"_s).isNull() || header->item(lrow, u"sd_hand"_s).isNull()
         || lines->item(1, u"rpl_id"_s).isNull()) {
         messageBox(u"提示"_s, u"发货作业提交必须填写承运商,经办人和返修品明细"_s);

@@ -5,7 +5,10 @@
 #include "runtime/ui/datawindow/datawindow_control.h"
 #include "test_session.h"
 #include "ui_driver.h"
+#include "user_input.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -63,6 +66,7 @@ private slots:
     void changedByAnotherDesk_data();
     void changedByAnotherDesk();
     void pickCustomer();
+    void pickedCustomerWinsOverTypedName();
 
 private:
     w_rpl_edit *openEditor(const QString &parameter)
@@ -642,6 +646,54 @@ void TstRplEdit::pickCustomer()
     QCOMPARE(item(editor, u"cust_fax"_s), u"222"_s);
     QCOMPARE(item(editor, u"cust_lman"_s), u"李四"_s);
     QVERIFY(Ui::boxes().isEmpty());
+}
+
+// A name still being typed in 客户名称 when 客户选择 is clicked gives way to the picked
+// customer: the save stores the picked customer's name beside its address.
+void TstRplEdit::pickedCustomerWinsOverTypedName()
+{
+    QVERIFY(m_session->db().exec(
+        u"INSERT INTO customer (cust_id, cust_name, cust_addr, cust_tele, cust_fax, cust_lman, cust_class) VALUES "
+        "('S01', '甲公司', '甲路1号', '111', '222', '赵六', '销售客户')"_s));
+    w_rpl_edit *editor = openEditor(u"new"_s);
+    QVERIFY(editor);
+    const QString rplId = item(editor, u"rpl_id"_s);
+    Ui::typeInto(editor->dw_1, u"rpl_name"_s, u"硬盘"_s);
+    Ui::typeInto(editor->dw_1, u"rpl_specs"_s, u"HD-2"_s);
+    Ui::typeInto(editor->dw_1, u"cust_lman"_s, u"李四"_s);
+    User::clickAt(editor->dw_1, 1, u"cust_name"_s);
+    User::type(u"乙公司"_s);
+    auto *typing = qobject_cast<QLineEdit *>(editor->dw_1->editor());
+    QVERIFY(typing);
+    QCOMPARE(typing->text(), u"乙公司"_s);
+    QVERIFY(editor->dw_1->data()->item(1, u"cust_name"_s).isNull());
+
+    bool ran = false;
+    WindowManager::instance().driveNextResponse(Ui::driver<w_select_cust>([](QPointer<w_select_cust> picker) {
+        const dw::DataStore *ds = picker->dw_1->data();
+        for (int r = 1; r <= ds->rowCount(); ++r) {
+            if (ds->getItemString(r, u"cust_id"_s) == u"S01"_s) {
+                User::doubleClickAt(picker->dw_1, r, u"cust_name"_s);
+                break;
+            }
+        }
+        QVERIFY(!picker);
+    }, &ran));
+    User::clickAt(editor->cb_5);
+    QVERIFY(ran);
+    QCOMPARE(item(editor, u"cust_name"_s), u"甲公司"_s);
+    if (auto *shown = qobject_cast<QLineEdit *>(editor->dw_1->editor()))
+        QCOMPARE(shown->text(), u"甲公司"_s);
+
+    QApplication::setActiveWindow(editor);
+    Ui::settle();
+    User::clickAt(editor->cb_1);
+    QVERIFY(Ui::boxes().isEmpty());
+    QVERIFY(!isOpen());
+    QCOMPARE(stored(rplId, u"cust_name"_s).toString(), u"甲公司"_s);
+    QCOMPARE(stored(rplId, u"cust_addr"_s).toString(), u"甲路1号"_s);
+    QCOMPARE(stored(rplId, u"cust_tele"_s).toString(), u"111"_s);
+    QCOMPARE(stored(rplId, u"cust_lman"_s).toString(), u"李四"_s);
 }
 
 QTEST_MAIN(TstRplEdit)

@@ -108,6 +108,8 @@ private slots:
     void shipTransactionFails_data();
     void shipTransactionFails();
     void shipRefusals();
+    void shipChecksTheEntryStillOpen_data();
+    void shipChecksTheEntryStillOpen();
     void shipRollsBackAndLists();
     void commitRefused_data();
     void commitRefused();
@@ -726,21 +728,56 @@ void TstSendEdit::shipRefusals()
     QCOMPARE(Ui::lastBoxText(), notice);
     pickerAnswers(u"26000001"_s);
     Ui::doubleClickObject(w->dw_2, 1, u"rpl_name"_s);
-    // A carrier still being typed counts as missing.
+    // A carrier still being typed is taken in by the click: carrier and clerk there, no
+    // consignee.
     header->setItem(1, u"sd_carry"_s, QVariant());
     QApplication::setActiveWindow(w);
     Ui::settle();
     Ui::typeInto(w->dw_1, u"sd_carry"_s, u"快运"_s);
     Ui::click(w->cb_7);
-    QCOMPARE(Ui::lastBoxText(), notice);
-    QCOMPARE(w->dw_2->data()->rowCount(), 20);
-    // Carrier and clerk there, no consignee.
-    w->dw_1->acceptText();
-    Ui::click(w->cb_7);
     QCOMPARE(Ui::lastBoxText(), u"请填写收货单位"_s);
     QCOMPARE(w->dw_2->data()->rowCount(), 20);
     QVERIFY(w);
     QCOMPARE(m_session->db().count(u"sendw"_s), 0);
+    w->close();
+}
+
+void TstSendEdit::shipChecksTheEntryStillOpen_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("column");
+    QTest::newRow("carrier") << u"dw_1"_s << u"sd_carry"_s;
+    QTest::newRow("clerk") << u"dw_1"_s << u"sd_hand"_s;
+    QTest::newRow("the only line's item") << u"dw_2"_s << u"rpl_name"_s;
+}
+
+// A field emptied with the cursor still in it counts as empty for 发货完成: nothing ships.
+void TstSendEdit::shipChecksTheEntryStillOpen()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, column);
+    addRepair(u"26000001"_s, u"电视"_s);
+    storeOrder(u"00001"_s, Pending, { u"26000001"_s });
+    QPointer<w_send_edit> w = openStored(u"00001"_s);
+    QVERIFY(w);
+    DataWindowControl *dw = control == u"dw_1"_s ? w->dw_1 : w->dw_2;
+    User::clickAt(dw, 1, column);
+    User::key(Qt::Key_A, Qt::ControlModifier);
+    User::key(Qt::Key_Backspace);
+    auto *typing = qobject_cast<QLineEdit *>(dw->editor());
+    QVERIFY(typing);
+    QVERIFY(typing->text().isEmpty());
+    QVERIFY(!dw->data()->getItemString(1, column).isEmpty());
+
+    User::clickAt(w->cb_7);
+    QCOMPARE(Ui::lastBoxText(), u"发货作业提交必须填写承运商,经办人和返修品明细"_s);
+    QVERIFY(w);
+    TestDatabase &db = m_session->db();
+    QCOMPARE(db.value(u"SELECT sd_status FROM sendw WHERE sd_id = '00001'"_s).toString(), Pending);
+    QCOMPARE(db.value(u"SELECT sd_carry FROM sendw WHERE sd_id = '00001'"_s).toString(), u"快运"_s);
+    QCOMPARE(db.value(u"SELECT sd_hand FROM sendw WHERE sd_id = '00001'"_s).toString(), u"王五"_s);
+    QCOMPARE(line(u"00001"_s, 1), u"26000001"_s);
+    QCOMPARE(db.value(u"SELECT rpl_status FROM rplreg WHERE rpl_id = '26000001'"_s).toString(), Pending);
     w->close();
 }
 

@@ -102,6 +102,9 @@ public:
     // Inside one open transaction call it once per store: until the COMMIT the rows it wrote
     // still count as changed, and writing them again would meet them as changed by another.
     // An UPDATE or DELETE that touches no row fails as a conflict (DbError code -3).
+    // Keys renumbered in a cycle (rows swapping their keys) are written as a DELETE and an
+    // INSERT of those rows, which only a DataWindow holding every column of its update table
+    // can do without losing values; any other such update fails and writes nothing.
     int update(bool acceptText = true, bool resetFlags = true);
     // Marks every row not modified and forgets the deleted rows.
     int resetUpdate();

@@ -7,6 +7,9 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -102,6 +105,34 @@ public:
             return true;
         const QString sql = u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(m_table.updateTable, names, marks);
         return run(sql, binds, false, buffer, rowNumber);
+    }
+
+    // Whether the updatable columns are every column of the update table: only then does a
+    // row that leaves and comes back under another key (DELETE, then INSERT) keep its values;
+    // a column left out would come back NULL (or its default).
+    bool holdsWholeTable(Buffer buffer, int rowNumber)
+    {
+        const QString sql = u"SELECT * FROM %1 WHERE 1 = 0"_s.arg(m_table.updateTable);
+        QSqlQuery q(m_db);
+        if (!q.exec(sql))
+            return failed(q.lastError(), sql, buffer, rowNumber);
+        const QSqlRecord record = q.record();
+        QStringList missing;
+        for (int i = 0; i < record.count(); ++i) {
+            const QString name = record.fieldName(i);
+            const bool held = std::any_of(m_table.columns.cbegin(), m_table.columns.cend(), [&name](const ColumnDef &c) {
+                return c.updatable && dbColumn(c).compare(name, Qt::CaseInsensitive) == 0;
+            });
+            if (!held)
+                missing.append(name);
+        }
+        if (!record.isEmpty() && missing.isEmpty())
+            return true;
+        const QString why = record.isEmpty()
+            ? u"无法读出更新表%1的列"_s.arg(m_table.updateTable)
+            : u"数据窗口不含更新表%1的列%2"_s.arg(m_table.updateTable, missing.join(u", "_s));
+        m_error = {-1, why + u",不能以删除后重新插入的方式交换行的键值"_s, sql, buffer, rowNumber};
+        return false;
     }
 
 private:
@@ -253,7 +284,11 @@ int DataStore::update(bool accept, bool resetFlags)
         if (later.size() == queue.size()) {
             // A cycle of key changes (rows renumbered in an order other than their keys'):
             // no order of UPDATEs gets through the key, so the rows leave under their
-            // retrieved keys and come back under their new ones.
+            // retrieved keys and come back under their new ones, which the DataWindow can
+            // only do when it holds every column of the table.
+            const Pending &first = later.constFirst();
+            if (!writer.holdsWholeTable(first.buffer, first.index + 1))
+                return abandon();
             for (const Pending &p : std::as_const(later)) {
                 if (!writer.remove(rows(p.buffer)[std::size_t(p.index)], p.index + 1, p.buffer))
                     return abandon();

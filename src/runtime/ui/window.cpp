@@ -1,17 +1,76 @@
 #include "runtime/ui/window.h"
 
+#include "runtime/ui/datawindow/datawindow_control.h"
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWindow>
+
+namespace {
+
+// Sees a button's click before the button does: the release of the mouse button or of the
+// space bar that makes a pressed button emit clicked. The window's entries are taken in first;
+// a refused entry swallows the release and lets the button up without a click.
+class EntryGate : public QObject
+{
+public:
+    using QObject::QObject;
+
+    static void install()
+    {
+        static QPointer<EntryGate> gate;
+        if (!gate && qApp) {
+            gate = new EntryGate(qApp);
+            qApp->installEventFilter(gate);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::KeyRelease)
+            return false;
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        if (!button || !button->isDown())
+            return false;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() != Qt::LeftButton || !button->rect().contains(mouse->position().toPoint()))
+                return false;
+        } else {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() != Qt::Key_Space || key->isAutoRepeat())
+                return false;
+        }
+        auto *window = qobject_cast<Window *>(button->window());
+        if (!window)
+            return false;
+        const QPointer<QAbstractButton> guard(button);
+        const bool accepted = window->acceptEntries();
+        if (!guard)
+            return true;
+        if (accepted && guard->isEnabled() && guard->isVisible())
+            return false;
+        // Refused, or the entry's own handling took the button away: no click.
+        guard->setDown(false);
+        return true;
+    }
+};
+
+} // namespace
 
 Window::Window(Kind kind, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_kind(kind)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    EntryGate::install();
     if (kind == Kind::Response)
         setWindowModality(Qt::ApplicationModal);
     // Another window that becomes active after this one has shown, and before this one did,
@@ -34,6 +93,22 @@ void Window::closeWithReturn(double number)
 {
     message.number_arg = number;
     close();
+}
+
+bool Window::acceptEntries()
+{
+    // An itemChanged handler may do anything, even remove a control.
+    QList<QPointer<DataWindowControl>> controls;
+    for (DataWindowControl *dw : findChildren<DataWindowControl *>())
+        controls.append(dw);
+    for (const QPointer<DataWindowControl> &dw : std::as_const(controls)) {
+        if (!dw || dw->acceptText() == 1)
+            continue;
+        if (dw->isVisible() && dw->isEnabled())
+            dw->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
 }
 
 bool Window::event(QEvent *event)

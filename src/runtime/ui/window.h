@@ -14,6 +14,12 @@
 //   onActivate  each time the window becomes the active window
 //   onClose     when the window closes, before it is destroyed
 // Windows are opened through WindowManager, which keeps one instance per window class.
+//
+// A click on a button of a window (with the mouse or the space bar) first takes the entries
+// still being typed in the window's DataWindow controls into their rows, as acceptEntries()
+// does: the button's action then reads what the screen shows, and what it puts into a row is
+// not overwritten afterwards by an entry that was open when it ran. An entry the control
+// refuses cancels the click.
 class Window : public QWidget
 {
     Q_OBJECT
@@ -33,6 +39,11 @@ public:
     // Closes the window with a result that the opener reads from `message`.
     void closeWithReturn(const QString &text);
     void closeWithReturn(double number);
+
+    // Takes the entry being typed in each of the window's DataWindow controls into its row,
+    // with the control's checks and itemChanged. False when one was refused: its message has
+    // been shown, the focus is back in its cell, and the entries after it are still open.
+    bool acceptEntries();
 
     virtual void onOpen() {}
     virtual void onActivate() {}

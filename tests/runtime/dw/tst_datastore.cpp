@@ -59,6 +59,21 @@ const QString linesSyntax = uR"json({
   ]
 })json"_s;
 
+// The lines without their remark.
+const QString linesWithoutRemarkSyntax = uR"json({
+  "table": {
+    "columns": [
+      { "name": "sd_id", "dbname": "sendw_detail.sd_id", "type": "char(5)", "key": true, "update": true },
+      { "name": "sdd_order", "dbname": "sendw_detail.sdd_order", "type": "long", "key": true, "update": true },
+      { "name": "rpl_id", "dbname": "sendw_detail.rpl_id", "type": "char(8)", "update": true }
+    ],
+    "select": "SELECT sd_id, sdd_order, rpl_id FROM sendw_detail WHERE sd_id = :psdid ORDER BY sdd_order",
+    "arguments": [ { "name": "psdid" } ],
+    "update": "sendw_detail",
+    "where": "key"
+  }
+})json"_s;
+
 const QString provideSyntax = uR"json({
   "style": "grid",
   "table": {
@@ -100,6 +115,17 @@ void compareRows(const DataStore &copy, const DataStore &source, Buffer buffer)
     }
 }
 
+// Order 00001's stored lines as "number:repair order:remark", in line order.
+QStringList storedLines(const TestDatabase &db)
+{
+    QSqlQuery q(db.db());
+    q.exec(u"SELECT sdd_order, rpl_id, sdd_rmk FROM sendw_detail WHERE sd_id = '00001' ORDER BY sdd_order"_s);
+    QStringList stored;
+    while (q.next())
+        stored.append(u"%1:%2:%3"_s.arg(q.value(0).toInt()).arg(q.value(1).toString(), q.value(2).toString()));
+    return stored;
+}
+
 } // namespace
 
 class TestDataStore : public QObject
@@ -123,6 +149,7 @@ private slots:
     void explicitResetAfterCommit();
     void renumberedKeys();
     void renumberedKeyCycle();
+    void keyCycleNeedsEveryColumn();
     void filterAndSortAcrossRetrieve();
     void findWithQuotedText_data();
     void findWithQuotedText();
@@ -520,13 +547,8 @@ void TestDataStore::renumberedKeys()
         QCOMPARE(lines.setItem(i, u"sdd_order"_s, i), 1);
     QCOMPARE(lines.update(), 1);
 
-    QSqlQuery q(db.db());
-    QVERIFY(q.exec(u"SELECT sdd_order, rpl_id, sdd_rmk FROM sendw_detail WHERE sd_id = '00001' ORDER BY sdd_order"_s));
-    QStringList stored;
-    while (q.next())
-        stored.append(u"%1:%2:%3"_s.arg(q.value(0).toInt()).arg(q.value(1).toString(), q.value(2).toString()));
-    QCOMPARE(stored, (QStringList{u"1:R0000001:备注1"_s, u"2:R0000003:备注3"_s, u"3:R0000005:备注5"_s,
-                                  u"4:R0000009:"_s}));
+    QCOMPARE(storedLines(db), (QStringList{u"1:R0000001:备注1"_s, u"2:R0000003:备注3"_s, u"3:R0000005:备注5"_s,
+                                           u"4:R0000009:"_s}));
 }
 
 void TestDataStore::renumberedKeyCycle()
@@ -543,13 +565,44 @@ void TestDataStore::renumberedKeyCycle()
     QCOMPARE(lines.update(), 1);
     QCOMPARE(lines.getItemStatus(1, 0), ItemStatus::NotModified);
 
-    QSqlQuery q(db.db());
-    QVERIFY(q.exec(u"SELECT sdd_order, rpl_id, sdd_rmk FROM sendw_detail WHERE sd_id = '00001' ORDER BY sdd_order"_s));
-    QStringList stored;
-    while (q.next())
-        stored.append(u"%1:%2:%3"_s.arg(q.value(0).toInt()).arg(q.value(1).toString(), q.value(2).toString()));
-    QCOMPARE(stored, (QStringList{u"1:R0000002:备注2"_s, u"2:R0000003:备注3"_s, u"3:R0000001:备注1"_s,
-                                  u"4:R0000005:备注5"_s, u"5:R0000004:备注4"_s}));
+    QCOMPARE(storedLines(db), (QStringList{u"1:R0000002:备注2"_s, u"2:R0000003:备注3"_s, u"3:R0000001:备注1"_s,
+                                           u"4:R0000005:备注5"_s, u"5:R0000004:备注4"_s}));
+}
+
+void TestDataStore::keyCycleNeedsEveryColumn()
+{
+    // Without the remark a cycle cannot go through DELETE and INSERT: the remarks would come
+    // back NULL. The update fails through the dberror path and writes nothing.
+    const TestDatabase &db = *m_db;
+    const QStringList seeded = storedLines(db);
+    DataStore lines;
+    open(lines, linesWithoutRemarkSyntax);
+    QList<DbError> reported;
+    lines.setDbErrorHandler([&](const DbError &e) {
+        reported.append(e);
+        return 1;
+    });
+    QCOMPARE(lines.retrieve({u"00001"_s}), 5);
+    QCOMPARE(lines.setItem(1, u"sdd_order"_s, 2), 1);
+    QCOMPARE(lines.setItem(2, u"sdd_order"_s, 1), 1);
+    QCOMPARE(lines.update(), -1);
+    QCOMPARE(reported.size(), 1);
+    QVERIFY2(reported.at(0).text.contains(u"sdd_rmk"_s, Qt::CaseInsensitive), qPrintable(reported.at(0).text));
+    QCOMPARE(lines.lastDbError().text, reported.at(0).text);
+    QCOMPARE(m_desk->trans.sqlCode(), -1);
+    QCOMPARE(storedLines(db), seeded);
+    QCOMPARE(lines.getItemStatus(1, 0), ItemStatus::DataModified);
+
+    // Renumbering that UPDATEs can do keeps every column.
+    QCOMPARE(lines.setItem(1, u"sdd_order"_s, 1), 1);
+    QCOMPARE(lines.setItem(2, u"sdd_order"_s, 2), 1);
+    QCOMPARE(lines.deleteRow(1), 1);
+    for (int i = 1; i <= lines.rowCount(); ++i)
+        QCOMPARE(lines.setItem(i, u"sdd_order"_s, i), 1);
+    QCOMPARE(lines.update(), 1);
+    QCOMPARE(reported.size(), 1);
+    QCOMPARE(storedLines(db), (QStringList{u"1:R0000002:备注2"_s, u"2:R0000003:备注3"_s, u"3:R0000004:备注4"_s,
+                                           u"4:R0000005:备注5"_s}));
 }
 
 void TestDataStore::filterAndSortAcrossRetrieve()

@@ -1,8 +1,12 @@
+#include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/window.h"
 #include "ui_driver.h"
+#include "user_input.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QWindow>
 
@@ -74,6 +78,64 @@ public:
     void onOpen() override { close(); }
 };
 
+// A form of one row, a name and a number, both with a tab stop.
+const QString formSyntax = uR"json({
+  "style": "freeform",
+  "table": {
+    "columns": [
+      { "name": "name", "type": "char(10)", "tab": 10, "edit": { "limit": 10 } },
+      { "name": "qty", "type": "long", "tab": 20 }
+    ]
+  },
+  "bands": { "detail": 300 },
+  "objects": [
+    { "type": "column", "name": "name", "column": "name", "x": 30, "y": 30, "width": 600, "height": 72,
+      "border": "lowered" },
+    { "type": "column", "name": "qty", "column": "qty", "x": 30, "y": 150, "width": 300, "height": 72,
+      "border": "lowered" }
+  ]
+})json"_s;
+
+// An editor window: 保存 reads the row; 选择, like a picker, and a double-click on the form put a
+// value into it.
+class AnEditor : public Window
+{
+    Q_OBJECT
+public:
+    AnEditor()
+        : Window(Kind::Popup)
+    {
+        resize(520, 260);
+        dw_1 = new DataWindowControl(this);
+        dw_1->setGeometry(10, 10, 500, 160);
+        dw_1->data()->create(formSyntax);
+        dw_1->data()->insertRow(0);
+        dw_1->data()->setItem(1, u"name"_s, u"旧"_s);
+        dw_1->data()->setItem(1, u"qty"_s, 1);
+        cb_save = new QPushButton(u"保存"_s, this);
+        cb_save->setGeometry(10, 190, 120, 40);
+        cb_pick = new QPushButton(u"选择"_s, this);
+        cb_pick->setGeometry(150, 190, 120, 40);
+        connect(cb_save, &QPushButton::clicked, this, [this] {
+            saved.append(dw_1->data()->getItemString(1, u"name"_s) + u'/' + dw_1->data()->getItemString(1, u"qty"_s));
+        });
+        connect(cb_pick, &QPushButton::clicked, this, [this] { dw_1->data()->setItem(1, u"name"_s, u"按钮"_s); });
+        connect(dw_1, &DataWindowControl::doubleClicked, this,
+                [this] { dw_1->data()->setItem(1, u"name"_s, u"双击"_s); });
+    }
+
+    DataWindowControl *dw_1;
+    QPushButton *cb_save;
+    QPushButton *cb_pick;
+    QStringList saved;
+};
+
+QString editorText(DataWindowControl *dw)
+{
+    auto *edit = qobject_cast<QLineEdit *>(dw->editor());
+    return edit ? edit->text() : u"-"_s;
+}
+
 } // namespace
 
 class TstWindow : public QObject
@@ -94,7 +156,27 @@ private slots:
     void openEventMayClose();
     void scriptedBoxes();
     void popupsStayInFrontOfTheirOpener();
+    void buttonTakesTheOpenEntryIn_data();
+    void buttonTakesTheOpenEntryIn();
+    void actionValueWinsOverTheOpenEntry_data();
+    void actionValueWinsOverTheOpenEntry();
+
+private:
+    // Opens the editor and types into a field with the mouse and keys; the entry stays open.
+    AnEditor *typeInEditor(const QString &column, const QString &text);
 };
+
+AnEditor *TstWindow::typeInEditor(const QString &column, const QString &text)
+{
+    AnEditor *w = WindowManager::instance().open<AnEditor>();
+    if (!w || !QTest::qWaitForWindowActive(w))
+        return nullptr;
+    User::clickAt(w->dw_1, 1, column);
+    User::key(Qt::Key_A, Qt::ControlModifier);
+    User::key(Qt::Key_Backspace);
+    User::type(text);
+    return w;
+}
 
 void TstWindow::oneInstancePerWindowClass()
 {
@@ -184,6 +266,87 @@ void TstWindow::scriptedBoxes()
     QCOMPARE(boxes.shown().size(), 3);
     QCOMPARE(boxes.shown().at(1).defaultButton, 2);
     QCOMPARE(boxes.shown().at(2).answer, 1);
+}
+
+void TstWindow::buttonTakesTheOpenEntryIn_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("answer");     // itemChanged's
+    QTest::addColumn<QString>("saved");  // what 保存 read; empty: the click did not happen
+    QTest::addColumn<QString>("shown");  // the editor's text afterwards, "-" for none
+    QTest::addColumn<bool>("box");
+    QTest::newRow("taken in") << u"name"_s << u"新名"_s << 0 << u"新名/1"_s << u"-"_s << false;
+    QTest::newRow("emptied") << u"name"_s << u""_s << 0 << u"/1"_s << u"-"_s << false;
+    QTest::newRow("refused, the old value back") << u"name"_s << u"新名"_s << 2 << u"旧/1"_s << u"-"_s << false;
+    QTest::newRow("rejected by itemChanged") << u"name"_s << u"新名"_s << 1 << u""_s << u"新名"_s << false;
+    QTest::newRow("not a number") << u"qty"_s << u"abc"_s << 0 << u""_s << u"abc"_s << true;
+}
+
+void TstWindow::buttonTakesTheOpenEntryIn()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, typed);
+    QFETCH(int, answer);
+    QFETCH(QString, saved);
+    QFETCH(QString, shown);
+    QFETCH(bool, box);
+    MessageService::instance().clearShown();
+    QPointer<AnEditor> w = typeInEditor(column, typed);
+    QVERIFY(w);
+    QStringList changes;
+    w->dw_1->itemChanged = [&](int row, const QString &c, const QString &data) {
+        changes << u"%1 %2 %3"_s.arg(row).arg(c, data);
+        return answer;
+    };
+    QCOMPARE(editorText(w->dw_1), typed);
+
+    User::clickAt(w->cb_save);
+    QCOMPARE(w->saved, saved.isEmpty() ? QStringList() : QStringList { saved });
+    if (!box)
+        QCOMPARE(changes, QStringList { u"1 %1 %2"_s.arg(column, typed) });
+    QCOMPARE(Ui::boxes().size(), box ? 1 : 0);
+    QCOMPARE(editorText(w->dw_1), shown);
+    // A refused entry keeps the focus in its cell, so that it can be put right.
+    if (saved.isEmpty())
+        QCOMPARE(QApplication::focusWidget(), w->dw_1->editor());
+    QVERIFY(!w->cb_save->isDown());
+}
+
+void TstWindow::actionValueWinsOverTheOpenEntry_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("put");
+    QTest::newRow("a button clicked") << u"click"_s << u"按钮"_s;
+    QTest::newRow("a button pressed by the space bar") << u"space"_s << u"按钮"_s;
+    QTest::newRow("a double-click on the cell") << u"double-click"_s << u"双击"_s;
+}
+
+// What a button or a double-click puts into the row replaces the entry that was still being
+// typed there, on the screen and in the row, and stays when the focus later moves on.
+void TstWindow::actionValueWinsOverTheOpenEntry()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, put);
+    QPointer<AnEditor> w = typeInEditor(u"name"_s, u"打的"_s);
+    QVERIFY(w);
+    if (action == u"click"_s) {
+        User::clickAt(w->cb_pick);
+    } else if (action == u"space"_s) {
+        // The focus reaches the button without passing through the control's own tab order,
+        // which would take the entry in on the way.
+        w->cb_pick->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(editorText(w->dw_1), u"打的"_s);
+        User::key(Qt::Key_Space);
+    } else {
+        User::doubleClickAt(w->dw_1, 1, u"name"_s);
+    }
+    QCOMPARE(w->dw_1->data()->getItemString(1, u"name"_s), put);
+    if (w->dw_1->editor())
+        QCOMPARE(editorText(w->dw_1), put);
+    User::clickAt(w->dw_1, 1, u"qty"_s);
+    User::clickAt(w->cb_save);
+    QCOMPARE(w->saved, QStringList { put + u"/1"_s });
 }
 
 QTEST_MAIN(TstWindow)

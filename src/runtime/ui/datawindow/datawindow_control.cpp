@@ -752,6 +752,11 @@ void DataWindowControl::reportDoubleClick(QPoint viewportPos)
     const DwObject object = objectAt(viewportPos, &row);
     const QPoint units = layoutUnits(viewportPos);
     QMetaObject::invokeMethod(this, [this, units, row, object] {
+        // What the window does on a double-click (a picker that fills the row) comes after
+        // the entry being typed has been taken in, so that the entry cannot overwrite it
+        // later; a refused entry cancels the double-click.
+        if (acceptEntry() == Entry::Rejected)
+            return;
         emit doubleClicked(units.x(), units.y(), row, object);
     }, Qt::QueuedConnection);
 }

@@ -48,8 +48,9 @@ Q_DECLARE_METATYPE(DwObject)
 // (the protect attribute is evaluated per row); Tab and Shift+Tab move by tab order, across
 // the row and on to the next or previous row, and out of the control after the last stop.
 //
-// The entry being typed reaches the row when the focus moves to another cell or row, or when
-// acceptText() runs (update() runs it too). Then:
+// The entry being typed reaches the row when the focus moves to another cell or row, when
+// acceptText() runs (update() runs it too), before a double-click is reported, and before a
+// click on a button of the window reaches the button (see Window). Then:
 //   - a value that does not convert to the column's type raises itemError; unless the handler
 //     returns 1 (reject silently) a message says so; either way the focus stays in the cell;
 //   - otherwise itemChanged decides: 0 (or no handler) stores the value; 1 rejects it and keeps
@@ -69,7 +70,9 @@ Q_DECLARE_METATYPE(DwObject)
 //                                   a double-click finds it current. doubleClicked comes once
 //                                   the mouse event has been delivered (on the cell or on the
 //                                   editor the first click made), so a handler may open a
-//                                   response window or close the window.
+//                                   response window or close the window. The entry being
+//                                   typed is taken in first; when it is refused, no
+//                                   doubleClicked comes.
 //   rowFocusChanged(row)            the current row changed (by the user or a script)
 //   scrollVertical(position)        the rows scrolled; position in pixels from the top
 class DataWindowControl : public QAbstractScrollArea
