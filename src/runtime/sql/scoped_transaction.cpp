@@ -91,6 +91,19 @@ int ScopedTransaction::selectInto(const QString &sql, const QVariantList &binds,
     return code;
 }
 
+int ScopedTransaction::selectRows(const QString &sql, const QVariantList &binds, QList<QVariantList> *rows)
+{
+    if (!ok()) {
+        rows->clear();
+        m_trans.setResult(Transaction::Failure, errorText());
+        return Transaction::Failure;
+    }
+    const int code = m_trans.selectRows(sql, binds, rows);
+    if (code == Transaction::Failure)
+        fail(m_trans.sqlErrText());
+    return code;
+}
+
 void ScopedTransaction::fail(const QString &errorText, std::function<void()> report)
 {
     ScopedTransaction *root = m_root;

@@ -56,6 +56,7 @@ public:
     // (-1) is recorded. 100 (no row) is no failure: the caller judges it.
     int execute(const QString &sql, const QVariantList &binds = {});
     int selectInto(const QString &sql, const QVariantList &binds, QVariantList *into);
+    int selectRows(const QString &sql, const QVariantList &binds, QList<QVariantList> *rows);
 
     // Records a failure of work done on the connection by someone else (the engine's
     // statements) and the report to show for it once the transaction has ended. Only the
