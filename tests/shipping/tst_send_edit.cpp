@@ -117,7 +117,6 @@ private slots:
     void linesChangedMeanwhile();
     void samePickOnTwoDesks_data();
     void samePickOnTwoDesks();
-    void goneRepairOrderKeepsKeyError();
     void commitRefused_data();
     void commitRefused();
     void failedHeaderWritesNoLine();
@@ -892,29 +891,6 @@ void TstSendEdit::samePickOnTwoDesks()
     w->close();
 }
 
-void TstSendEdit::goneRepairOrderKeepsKeyError()
-{
-    // A stored line whose repair order is gone is not shown; a save whose renumbering reaches
-    // its number fails on the line key, with the database's report and the save warning: that
-    // line was there when the order was read.
-    addRepair(u"26000001"_s, u"电视"_s);
-    addRepair(u"26000002"_s, u"音箱"_s);
-    addRepair(u"26000003"_s, u"电脑"_s);
-    storeOrder(u"00001"_s, Pending, { u"26000001"_s, u"26000002"_s });
-    TestDatabase &db = m_session->db();
-    QVERIFY(db.exec(u"DELETE FROM rplreg WHERE rpl_id = '26000002'"_s));
-    QPointer<w_send_edit> w = openStored(u"00001"_s);
-    QVERIFY(w);
-    pickerAnswers(u"26000003"_s);
-    Ui::doubleClickObject(w->dw_2, 2, u"rpl_name"_s);
-    Ui::click(w->cb_1);
-    Ui::settle();
-    QCOMPARE(Ui::boxes().size(), 2);
-    QCOMPARE(Ui::boxes().last().text, SaveWarning);
-    QCOMPARE(line(u"00001"_s, 2), u"26000002"_s);
-    w->close();
-}
-
 void TstSendEdit::commitRefused_data()
 {
     QTest::addColumn<QString>("table");
@@ -1132,6 +1108,7 @@ void TstSendEdit::missingRepairOrderFailsShip()
     // A stored line whose repair order was removed no longer shows, and still fails the ship.
     addRepair(u"26000001"_s, u"电视"_s);
     addRepair(u"26000002"_s, u"音箱"_s);
+    addRepair(u"26000003"_s, u"电脑"_s);
     storeOrder(u"00001"_s, Pending, { u"26000001"_s, u"26000002"_s });
     TestDatabase &db = m_session->db();
     QVERIFY(db.exec(u"DELETE FROM rplreg WHERE rpl_id = '26000002'"_s));
@@ -1142,9 +1119,23 @@ void TstSendEdit::missingRepairOrderFailsShip()
     Ui::click(w->cb_7);
     Ui::settle();
     QCOMPARE(Ui::boxes().size(), 1);
-    QCOMPARE(Ui::boxes().at(0).text, u"在进行发货业务提交处理时产生错误,\r错误单号列表如下:\r26000002\t\r"_s);
+    QCOMPARE(Ui::boxes().at(0).text, ShipRefused + u"26000002\t\r"_s);
     QCOMPARE(db.value(u"SELECT sd_status FROM sendw"_s).toString(), Pending);
-    QCOMPARE(db.value(u"SELECT rpl_status FROM rplreg"_s).toString(), Pending);
+    QCOMPARE(db.value(u"SELECT COUNT(*) FROM rplreg WHERE rpl_status = ?"_s, { Pending }).toInt(), 2);
+
+    // A save whose new line takes that line's number fails on the line key, with the database's
+    // report and the save warning: that line was there when the order was read, so this is no
+    // change by another desk.
+    w = openStored(u"00001"_s);
+    QVERIFY(w);
+    pickerAnswers(u"26000003"_s);
+    Ui::doubleClickObject(w->dw_2, 2, u"rpl_name"_s);
+    Ui::click(w->cb_1);
+    Ui::settle();
+    QCOMPARE(Ui::boxes().size(), 3);
+    QCOMPARE(Ui::boxes().last().text, SaveWarning);
+    QCOMPARE(line(u"00001"_s, 2), u"26000002"_s);
+    w->close();
 }
 
 void TstSendEdit::shipRace()

@@ -77,6 +77,8 @@ public:
     void rollback();
 
 private:
+    // Runs a statement of the transaction unless a failure is recorded, and records its failure.
+    int run(const std::function<int()> &statement);
     void finish(bool commit);
 
     Transaction &m_trans;
