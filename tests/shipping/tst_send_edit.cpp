@@ -128,6 +128,7 @@ private slots:
     void noBoxWaitsInTransaction();
     void linesInLineOrder();
     void missingRepairOrderFailsShip();
+    void shipRace_data();
     void shipRace();
 
 private:
@@ -1138,35 +1139,56 @@ void TstSendEdit::missingRepairOrderFailsShip()
     w->close();
 }
 
+void TstSendEdit::shipRace_data()
+{
+    QTest::addColumn<QStringList>("otherDesk"); // its transaction, open while this desk ships
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("inRepair");
+    // Both desks ship orders that share a repair order: the other desk's transaction has moved
+    // it and commits while this desk's move waits for the row. It ships once; this desk's
+    // order fails and lists it.
+    QTest::newRow("the other desk ships a shared repair order")
+        << QStringList { u"UPDATE rplreg SET rpl_status = '正在返修' WHERE rpl_id = '26000001' "
+                         "AND rpl_status = '等待处理'"_s,
+                         u"UPDATE sendw SET sd_status = '已经发货' WHERE sd_id = '00002'"_s }
+        << ShipRefused + u"26000001\t电视\r"_s << 1;
+    // The other desk saves a line onto this order: this desk's click waits for the order's
+    // row, then finds a stored line it does not show, and ships nothing.
+    QTest::newRow("the other desk adds a line")
+        << QStringList { u"UPDATE sendw SET sd_status = sd_status WHERE sd_id = '00001'"_s,
+                         u"INSERT INTO sendw_detail (sd_id, sdd_order, rpl_id) VALUES ('00001', 2, '26000002')"_s }
+        << ChangedNotice << 0;
+}
+
 void TstSendEdit::shipRace()
 {
-    // Two desks ship two orders that share a repair order at the same moment: the other
-    // desk's transaction has moved it and commits while this desk's move waits for the row.
-    // The repair order ships once; this desk's order fails and lists it.
     if (!TestDatabase::isPostgreSql())
         QSKIP("SQLite lets one writer at a time; the race needs row locks");
+    QFETCH(QStringList, otherDesk);
+    QFETCH(QString, text);
+    QFETCH(int, inRepair);
     addRepair(u"26000001"_s, u"电视"_s);
+    addRepair(u"26000002"_s, u"音箱"_s);
     storeOrder(u"00001"_s, Pending, { u"26000001"_s });
     storeOrder(u"00002"_s, Pending, { u"26000001"_s });
     QPointer<w_send_edit> w = openStored(u"00001"_s);
     QVERIFY(w);
 
     const QString connectString = m_session->db().connectString();
-    std::promise<bool> moved;
-    std::future<bool> movedFuture = moved.get_future();
+    std::promise<bool> ran;
+    std::future<bool> ranFuture = ran.get_future();
     std::promise<bool> done;
     std::future<bool> doneFuture = done.get_future();
-    std::thread otherDesk([&] {
+    std::thread desk([&] {
         bool ok = false;
         {
             QSqlDatabase conn = QSqlDatabase::addDatabase(u"QODBC"_s, u"other-desk"_s);
             conn.setDatabaseName(connectString);
             ok = conn.open() && conn.transaction();
             QSqlQuery q(conn);
-            ok = ok && q.exec(u"UPDATE rplreg SET rpl_status = '正在返修' WHERE rpl_id = '26000001' "
-                              "AND rpl_status = '等待处理'"_s)
-                && q.exec(u"UPDATE sendw SET sd_status = '已经发货' WHERE sd_id = '00002'"_s);
-            moved.set_value(ok);
+            for (const QString &sql : otherDesk)
+                ok = ok && q.exec(sql);
+            ran.set_value(ok);
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
             ok = ok && conn.commit();
             conn.close();
@@ -1174,20 +1196,22 @@ void TstSendEdit::shipRace()
         QSqlDatabase::removeDatabase(u"other-desk"_s);
         done.set_value(ok);
     });
-    const bool otherMoved = movedFuture.get();
-    if (otherMoved)
+    const bool otherRan = ranFuture.get();
+    if (otherRan)
         Ui::click(w->cb_7);
     const bool otherCommitted = doneFuture.get();
-    otherDesk.join();
-    QVERIFY(otherMoved);
+    desk.join();
+    QVERIFY(otherRan);
     QVERIFY(otherCommitted);
     Ui::settle();
     QCOMPARE(Ui::boxes().size(), 1);
-    QCOMPARE(Ui::boxes().at(0).text, u"在进行发货业务提交处理时产生错误,\r错误单号列表如下:\r26000001\t电视\r"_s);
+    QCOMPARE(Ui::boxes().at(0).text, text);
+    QCOMPARE(WindowManager::instance().find<w_send_edit>() != nullptr, text == ChangedNotice);
     TestDatabase &db = m_session->db();
     QCOMPARE(db.value(u"SELECT sd_status FROM sendw WHERE sd_id = '00001'"_s).toString(), Pending);
-    QCOMPARE(db.value(u"SELECT sd_status FROM sendw WHERE sd_id = '00002'"_s).toString(), Shipped);
-    QCOMPARE(db.value(u"SELECT rpl_status FROM rplreg"_s).toString(), u"正在返修"_s);
+    QCOMPARE(db.value(u"SELECT COUNT(*) FROM rplreg WHERE rpl_status = '正在返修'"_s).toInt(), inRepair);
+    if (w)
+        w->close();
 }
 
 QTEST_MAIN(TstSendEdit)
