@@ -300,8 +300,9 @@ bool w_send_edit::lineTakenMeanwhile(const dw::DbError &error) const
                          { lines->item(error.row, u"sd_id"_s, error.buffer), order }, &values)
         != Transaction::Success)
         return false;
-    // A line this editor read under that number was moved away by the same save before the
-    // insert: the insert failed for another reason.
+    // The line this editor read under that number, back after the rollback (the save had moved
+    // or deleted it before its insert): no other desk's line, the insert failed for another
+    // reason.
     const QString rplId = trimBlanks(values.value(0).toString());
     const int orderColumn = lines->columnNumber(u"sdd_order"_s);
     const int rplColumn = lines->columnNumber(u"rpl_id"_s);
