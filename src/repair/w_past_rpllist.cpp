@@ -3,6 +3,7 @@
 #include "common/list_window.h"
 #include "repair/repair_order_list.h"
 #include "runtime/io/blanks.h"
+#include "runtime/sql/like_pattern.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/fonts.h"
@@ -15,8 +16,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Where the keyword's condition begins in the list's query; it runs to the query's end.
-const QString keywordCondition = u" AND (\"rplreg\".\"rpl_id\" LIKE :pattern ESCAPE '!'"_s;
+QString keywordPattern(const QString &keyword)
+{
+    return like_pattern::contains(keyword, like_pattern::Wildcards::Literal);
+}
 
 } // namespace
 
@@ -24,7 +27,7 @@ w_past_rpllist::w_past_rpllist()
     : OrderList(repairOrderList(u"dw_past_rpllist"_s,
                                 { u"rpl_id"_s, u"rpl_name"_s, u"rpl_specs"_s, u"rpl_way"_s,
                                   u"cust_name"_s, u"cust_lman"_s, u"rpl_prdid"_s }, 1596))
-    , m_pattern(containsPattern(QString()))
+    , m_pattern(keywordPattern(QString()))
 {
     setObjectName(u"w_past_rpllist"_s);
     setWindowTitle(u"已结单返修品列表--双击对应栏标题可排序 双击有效明细行可激活此单据"_s);
@@ -48,36 +51,31 @@ w_past_rpllist::w_past_rpllist()
     setTabOrder(cb_1, cb_2);
     setTabOrder(cb_2, sle_2);
 
-    useKeywordCondition(dw_1->data());
-
     // Only a changed text counts, when the user presses Enter or leaves the box.
     ListWindow::onModified(sle_2, [this] { sle_2_modified(); });
 }
 
 void w_past_rpllist::useKeywordCondition(dw::DataStore *list) const
 {
-    // With no keyword the pattern is "%%", and the order number, never NULL, is one of the
-    // columns it is matched against: the condition holds for every row. Reading without it
-    // reads the same rows through a query with no bound value, which the SQLite driver hands
-    // over as it steps through them instead of copying the whole result first.
-    if (m_pattern != containsPattern(QString()))
+    // Without a keyword the pattern would be "%%", which every order number matches. Reading
+    // without the condition reads the same rows through a query with no bound value, which the
+    // SQLite driver hands over as it steps through them instead of copying the whole result
+    // first.
+    if (m_keyword.isEmpty())
         return;
-    const QString &select = list->definition().table.select;
-    const qsizetype at = select.indexOf(keywordCondition);
-    if (at >= 0)
-        list->setAttribute(u"datawindow.table.select"_s, select.left(at));
+    list->setAttribute(u"datawindow.table.select"_s, list->definition().table.select + keywordCondition());
 }
 
-QString w_past_rpllist::containsPattern(const QString &keyword)
+QString w_past_rpllist::keywordCondition()
 {
-    QString escaped;
-    escaped.reserve(keyword.size() + 2);
-    for (const QChar c : keyword) {
-        if (c == u'!' || c == u'%' || c == u'_')
-            escaped += u'!';
-        escaped += c;
-    }
-    return u'%' + escaped + u'%';
+    static const QStringList columns = [] {
+        QStringList named;
+        for (const QString &column : { u"rpl_id"_s, u"rpl_name"_s, u"rpl_specs"_s, u"rpl_way"_s, u"cust_name"_s,
+                                       u"cust_lman"_s, u"rpl_prdid"_s })
+            named << u"\"rplreg\".\""_s + column + u'"';
+        return named;
+    }();
+    return u" AND ("_s + like_pattern::anyLike(columns, u":pattern"_s) + u')';
 }
 
 QString w_past_rpllist::headerColumn(const QString &label) const
@@ -90,7 +88,8 @@ void w_past_rpllist::sle_2_modified()
 {
     // The keyword reaches the database only as the bound value of the pattern. Loading the
     // definition anew drops an earlier keyword and the sort key of a header sort.
-    m_pattern = containsPattern(trimBlanks(sle_2->text()));
+    m_keyword = trimBlanks(sle_2->text());
+    m_pattern = keywordPattern(m_keyword);
     ListWindow::rereadFresh(dw_1, dw_2, m_dataObject, readArguments(), blankRows,
                             [this](dw::DataStore *list) { useKeywordCondition(list); });
 }

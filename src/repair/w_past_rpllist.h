@@ -16,17 +16,18 @@ public:
 
     void sle_2_modified();
 
-    // The LIKE pattern that finds `keyword` anywhere inside a value: its wildcards and the
-    // escape character "!" match themselves.
-    static QString containsPattern(const QString &keyword);
+    // What a keyword adds to the list's query: the seven columns, each tested for holding the
+    // bound pattern.
+    static QString keywordCondition();
 
 protected:
     QVariantList readArguments() const override { return { m_pattern }; }
     QString headerColumn(const QString &label) const override;
 
 private:
-    // Without a keyword the list reads its query without the keyword's condition.
+    // With a keyword the list reads its query with the keyword's condition.
     void useKeywordCondition(dw::DataStore *list) const;
 
-    QString m_pattern;
+    QString m_keyword; // the keyword in force, trimmed; empty for none
+    QString m_pattern; // its LIKE pattern: its wildcards and escape character match themselves
 };

@@ -2,6 +2,7 @@
 
 #include "common/list_window.h"
 #include "runtime/io/blanks.h"
+#include "runtime/sql/like_pattern.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/input_limit.h"
@@ -21,7 +22,7 @@ const QString dataObject = u"dw_past_sendlist"_s;
 // The condition the filter adds to the list's own: the consignee or the carrier matches the
 // pattern, which is bound as the retrieval argument "pattern".
 const QString filterCondition =
-    u" AND (sendw.sd_name LIKE :pattern OR sendw.sd_carry LIKE :pattern)"_s;
+    u" AND ("_s + like_pattern::anyLike({ u"sendw.sd_name"_s, u"sendw.sd_carry"_s }, u":pattern"_s) + u')';
 
 // The shipped orders print with their copy sorted by the list's sort criterion.
 OrderList::Form printedShippingList()
@@ -62,9 +63,10 @@ w_past_sendlist::w_past_sendlist()
 void w_past_sendlist::sle_2_modified()
 {
     // The user's text reaches the database only as the bound pattern; its own % and _ keep
-    // their LIKE meaning. Loading the definition anew drops an earlier filter and the sort key
+    // their LIKE meaning, every other character (the escape character too) matches itself.
+    // Loading the definition anew drops an earlier filter and the sort key
     // of a header sort, so the query holds one filter condition at most.
-    m_pattern = u'%' + trimBlanks(sle_2->text()) + u'%';
+    m_pattern = like_pattern::contains(trimBlanks(sle_2->text()), like_pattern::Wildcards::Kept);
     ListWindow::rereadFresh(dw_1, dw_2, dataObject, readArguments(), blankRows,
                             [](dw::DataStore *list) {
                                 list->setAttribute(u"datawindow.table.select"_s,

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +27,9 @@ namespace {
 
 constexpr int LinesPerOrder = 20;
 constexpr int NumberDigits = 5;
+
+// The first line of every warning of a failed ship.
+const QString shipFailedText = QStringLiteral("在进行发货业务提交处理时产生错误,\r");
 
 // Adds blank lines numbered from the last shown line up to 20.
 void fillBlankLines(dw::DataStore *lines, const QString &sdId)
@@ -85,6 +89,13 @@ w_send_edit::w_send_edit()
     };
     dw_2->itemChanged = [this](int row, const QString &column, const QString &data) {
         return dw_2_itemChanged(row, column, data);
+    };
+    // Two desks that picked onto the same blank line: the second save meets the first one's
+    // line under its number. The order changed, and the save says so instead of showing the
+    // database's key error.
+    dw_2->dbError = [this](const dw::DbError &error) {
+        m_lineTakenMeanwhile = lineTakenMeanwhile(error);
+        return m_lineTakenMeanwhile ? 1 : 0;
     };
     connect(dw_2, &DataWindowControl::doubleClicked, this,
             [this](int, int, int row, const DwObject &object) { dw_2_doubleClicked(row, object.type); });
@@ -274,6 +285,40 @@ void w_send_edit::dw_2_doubleClicked(int row, const QString &objectType)
     lines->setItem(row, u"sdd_rmk"_s, u""_s);
 }
 
+bool w_send_edit::lineTakenMeanwhile(const dw::DbError &error) const
+{
+    if (!error.statement.startsWith(u"INSERT"_s, Qt::CaseInsensitive))
+        return false;
+    // Asked once the failed save has rolled back: the line stored now under the number of
+    // the line that failed, when it names a repair order (a line whose repair order is gone
+    // was there when the order was read, though not shown, and fails the save as it did).
+    dw::DataStore *lines = dw_2->data();
+    const QVariant order = lines->item(error.row, u"sdd_order"_s, error.buffer);
+    QVariantList values;
+    if (sqlca.selectInto(u"SELECT d.rpl_id FROM sendw_detail d JOIN rplreg r ON r.rpl_id = d.rpl_id "
+                         "WHERE d.sd_id = ? AND d.sdd_order = ?"_s,
+                         { lines->item(error.row, u"sd_id"_s, error.buffer), order }, &values)
+        != Transaction::Success)
+        return false;
+    // The line this editor read under that number, back after the rollback (the save had moved
+    // or deleted it before its insert): no other desk's line, the insert failed for another
+    // reason.
+    const QString rplId = trimBlanks(values.value(0).toString());
+    const int orderColumn = lines->columnNumber(u"sdd_order"_s);
+    const int rplColumn = lines->columnNumber(u"rpl_id"_s);
+    for (const dw::Buffer buffer : { dw::Buffer::Primary, dw::Buffer::Filter, dw::Buffer::Delete }) {
+        for (int row = 1; row <= lines->rowCount(buffer); ++row) {
+            const dw::ItemStatus status = lines->getItemStatus(row, 0, buffer);
+            if (status == dw::ItemStatus::New || status == dw::ItemStatus::NewModified)
+                continue;
+            if (lines->item(row, orderColumn, buffer, true) == order
+                && trimBlanks(lines->item(row, rplColumn, buffer, true).toString()) == rplId)
+                return false;
+        }
+    }
+    return true;
+}
+
 void w_send_edit::wf_clean_lines()
 {
     dw::DataStore *lines = dw_2->data();
@@ -328,6 +373,7 @@ int w_send_edit::saveOrder()
     }
     wf_clean_lines();
     const QString sdId = header->getItemString(lrow, u"sd_id"_s);
+    m_lineTakenMeanwhile = false;
     switch (storeOrder()) {
     case StoreResult::Stored:
         tellStoredNumber(sdId, header->getItemString(lrow, u"sd_id"_s));
@@ -336,6 +382,10 @@ int w_send_edit::saveOrder()
         showChangedOrder(sdId);
         return 0;
     case StoreResult::Failed:
+        if (m_lineTakenMeanwhile) {
+            showChangedOrder(sdId);
+            return 0;
+        }
         break;
     }
     messageBox(u"警告"_s, u"在保存数据时产生错误,请与开发商联系"_s);
@@ -408,54 +458,114 @@ void w_send_edit::cb_7_clicked()
     if (lrow <= 0)
         return;
 
+    const QString sdId = header->getItemString(lrow, u"sd_id"_s);
     QString errstr;
-    bool shipped = false;
-    {
-        ScopedTransaction transaction(sqlca);
-        transaction.holdReport();
-        header->setItem(lrow, u"sd_status"_s, ShippingStatus::Shipped);
-        const QDate sdt = header->getItemDate(lrow, u"sd_date"_s);
-        const QString sdId = header->getItemString(lrow, u"sd_id"_s);
-        // The header's update requires the order to be stored as pending still.
-        bool failed = header->update() != 1;
-        if (failed && header->lastDbError().code == dw::DbError::RowChanged)
-            transaction.dropReport();
-        const int count = lines->rowCount();
-        for (int i = 1; i <= count && transaction.ok(); ++i) {
-            const QString prplId = lines->getItemString(i, u"rpl_id"_s);
-            // The move itself requires the waiting status, so that a repair order shipped on
-            // another order since it was read (or standing twice on this one) moves once:
-            // a move that changes no row fails its line, as does one whose order is gone.
-            const int code = transaction.execute(
-                u"UPDATE rplreg SET rpl_status = ?, rpl_sdate = ? WHERE rpl_id = ? AND rpl_status = ?"_s,
-                { RepairStatus::InRepair, sdt, prplId, RepairStatus::Waiting });
-            if (code == Transaction::NotFound)
-                errstr += prplId + u'\t' + lines->getItemString(i, u"rpl_name"_s) + u'\r';
-            if (code != Transaction::Success)
-                failed = true;
-        }
-        // Stored lines that the editor does not show (their repair order no longer exists)
-        // name repair orders that cannot ship: each fails the shipment.
-        qlonglong after = count;
-        QVariantList orphan;
-        while (transaction.ok()
-               && transaction.selectInto(u"SELECT sdd_order, rpl_id FROM sendw_detail WHERE sd_id = ? "
-                                         "AND sdd_order > ? AND NOT EXISTS (SELECT 1 FROM rplreg "
-                                         "WHERE rplreg.rpl_id = sendw_detail.rpl_id) ORDER BY sdd_order"_s,
-                                         { sdId, after }, &orphan)
-                   == Transaction::Success) {
-            after = orphan.value(0).toLongLong();
-            errstr += orphan.value(1).toString() + u'\t' + u'\r';
-            failed = true;
-        }
-        shipped = !failed && transaction.commit();
-    }
-    if (!shipped) {
-        messageBox(u"警告"_s, u"在进行发货业务提交处理时产生错误,\r错误单号列表如下:\r"_s + errstr);
-        close();
+    QString failure;
+    switch (shipOrder(lrow, &errstr, &failure)) {
+    case ShipOutcome::Shipped:
+        break;
+    case ShipOutcome::Changed:
+        showChangedOrder(sdId);
         return;
+    case ShipOutcome::Refused:
+        messageBox(u"警告"_s, shipFailedText + u"错误单号列表如下:\r"_s + errstr);
+        break;
+    case ShipOutcome::Aborted:
+        messageBox(u"警告"_s, shipFailedText + u"数据库中止了此次发货处理,单据和返修品均未改变:\r"_s + failure);
+        break;
     }
     close();
+}
+
+w_send_edit::ShipOutcome w_send_edit::shipOrder(int lrow, QString *errstr, QString *failure)
+{
+    dw::DataStore *header = dw_1->data();
+    dw::DataStore *lines = dw_2->data();
+    ScopedTransaction transaction(sqlca);
+    transaction.holdReport();
+    const auto aborted = [&] {
+        *failure = transaction.errorText();
+        return ShipOutcome::Aborted;
+    };
+    header->setItem(lrow, u"sd_status"_s, ShippingStatus::Shipped);
+    const QDate sdt = header->getItemDate(lrow, u"sd_date"_s);
+    const QString sdId = header->getItemString(lrow, u"sd_id"_s);
+    // The header's update requires the order to be stored as pending still, and holds its row
+    // to the end: a desk's save of the order writes its header before its lines, so the lines
+    // read below stay as read until this transaction ends.
+    if (header->update() != 1) {
+        if (header->lastDbError().code != dw::DbError::RowChanged)
+            return aborted();
+        transaction.dropReport();
+        return ShipOutcome::Changed;
+    }
+
+    // What ships is the order as stored: its lines must be the ones the editor shows (it does
+    // not show a line whose repair order no longer exists).
+    QList<QVariantList> stored;
+    if (transaction.selectRows(u"SELECT d.sdd_order, d.rpl_id, r.rpl_id, r.rpl_status FROM sendw_detail d "
+                               "LEFT JOIN rplreg r ON r.rpl_id = d.rpl_id WHERE d.sd_id = ? ORDER BY d.sdd_order"_s,
+                               { sdId }, &stored)
+        == Transaction::Failure)
+        return aborted();
+    QStringList names; // each stored line's item name as the editor shows it
+    int shown = 0;
+    for (const QVariantList &line : stored) {
+        if (line.at(2).isNull()) {
+            names.append(QString());
+            continue;
+        }
+        ++shown;
+        if (shown > lines->rowCount() || lines->item(shown, u"sdd_order"_s).toLongLong() != line.at(0).toLongLong()
+            || trimBlanks(lines->getItemString(shown, u"rpl_id"_s)) != trimBlanks(line.at(1).toString()))
+            return ShipOutcome::Changed;
+        names.append(lines->getItemString(shown, u"rpl_name"_s));
+    }
+    if (shown != lines->rowCount())
+        return ShipOutcome::Changed;
+
+    // Every line that cannot move is listed: its repair order is gone, is no longer waiting,
+    // or stands on an earlier line of the order (it moves there and cannot move again).
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        const QVariantList &line = stored.at(i);
+        const QString rplId = trimBlanks(line.at(1).toString());
+        const bool waiting = !line.at(2).isNull() && trimBlanks(line.at(3).toString()) == RepairStatus::Waiting;
+        if (!waiting || seen.contains(rplId))
+            *errstr += rplId + u'\t' + names.at(i) + u'\r';
+        seen.insert(rplId);
+    }
+    if (!errstr->isEmpty())
+        return ShipOutcome::Refused;
+
+    // The move itself requires the waiting status: a repair order that another desk shipped
+    // meanwhile (its transaction held the row until it committed) moves no row and is listed.
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        const QVariantList &line = stored.at(i);
+        const int code = transaction.execute(
+            u"UPDATE rplreg SET rpl_status = ?, rpl_sdate = ? WHERE rpl_id = ? AND rpl_status = ?"_s,
+            { RepairStatus::InRepair, sdt, line.at(1), RepairStatus::Waiting });
+        if (code == Transaction::NotFound)
+            *errstr += trimBlanks(line.at(1).toString()) + u'\t' + names.at(i) + u'\r';
+        else if (code != Transaction::Success)
+            return aborted();
+    }
+    if (!errstr->isEmpty())
+        return ShipOutcome::Refused;
+
+    // All or nothing: every stored line of the order now names a repair order in repair since
+    // the order's date, and no line came or went since they were read.
+    QVariantList counts;
+    if (transaction.selectInto(u"SELECT COUNT(*), COUNT(r.rpl_id) FROM sendw_detail d LEFT JOIN rplreg r "
+                               "ON r.rpl_id = d.rpl_id AND r.rpl_status = ? AND r.rpl_sdate = ? WHERE d.sd_id = ?"_s,
+                               { RepairStatus::InRepair, sdt, sdId }, &counts)
+        != Transaction::Success)
+        return aborted();
+    if (counts.value(0).toLongLong() != stored.size() || counts.value(1).toLongLong() != stored.size())
+        return ShipOutcome::Changed;
+    if (!transaction.commit())
+        return aborted();
+    return ShipOutcome::Shipped;
 }
 
 void w_send_edit::cb_6_clicked()

@@ -6,6 +6,9 @@
 class DataWindowControl;
 class QLabel;
 class QPushButton;
+namespace dw {
+struct DbError;
+}
 
 // The shipping-order editor: one order's header (dw_1) and its lines (dw_2, always 20 while
 // the order is open: the stored lines followed by blank ones). Opened with "new" for a new
@@ -47,6 +50,19 @@ public:
     void cb_6_clicked();
 
 private:
+    // How the ship's second transaction ended.
+    enum class ShipOutcome {
+        Shipped, // committed
+        Changed, // another desk changed the order or its lines; nothing written
+        Refused, // lines that cannot move, listed in errstr; nothing written
+        Aborted, // the database refused a statement or the COMMIT (failure says why); nothing written
+    };
+    // Marks the stored order shipped and moves the repair orders of its stored lines, in one
+    // transaction, all or nothing.
+    ShipOutcome shipOrder(int lrow, QString *errstr, QString *failure);
+    // Whether a failed insert of a line met a line that another desk stored under its number
+    // after this editor read the order.
+    bool lineTakenMeanwhile(const dw::DbError &error) const;
     int dw_1_itemChanged(int row, const QString &column, const QString &data);
     int dw_2_itemChanged(int row, const QString &column, const QString &data);
     void dw_2_doubleClicked(int row, const QString &objectType);
@@ -59,4 +75,6 @@ private:
     // The save: takes the entries in, requires a consignee, cleans the lines and stores the
     // order, with the notice or warning when it cannot. The header row, or 0.
     int saveOrder();
+
+    bool m_lineTakenMeanwhile = false; // the last save's lines update met such a line
 };

@@ -39,14 +39,15 @@ QStringList readSorted(DataWindowControl *dw)
     return ListChecks::readSorted(dw, keyColumn);
 }
 
-// Every closed order's items, by order number, as the list's query with the pattern for "no
-// keyword" bound reads them.
+// Every closed order's items, by order number, as the list's query with the keyword's
+// condition and the pattern of an empty keyword reads them.
 QMap<QString, QStringList> keywordRead(const dw::DataStore *list)
 {
     dw::DataStore ds;
     ds.setDataObject(u"dw_past_rpllist"_s);
     ds.setTransObject(&sqlca);
-    ds.retrieve({ w_past_rpllist::containsPattern(QString()) });
+    ds.setAttribute(u"datawindow.table.select"_s, ds.definition().table.select + w_past_rpllist::keywordCondition());
+    ds.retrieve({ u"%%"_s });
     QMap<QString, QStringList> rows;
     for (int r = 1; r <= ds.rowCount(); ++r) {
         QStringList items;
@@ -313,11 +314,12 @@ void TstRplLists::pastKeyword_data()
     QTest::newRow("tilde") << u"~"_s << QStringList { u"25000005"_s };
     QTest::newRow("escape character") << u"!"_s << QStringList { u"25000005"_s };
     QTest::newRow("tilde and escape inside a code") << u"~123!"_s << QStringList { u"25000005"_s };
+    QTest::newRow("backslash") << u"a\\b"_s << QStringList { u"25000008"_s };
     QTest::newRow("part of names") << u" 纯铜 "_s << QStringList { u"25000001"_s, u"25000006"_s };
-    QTest::newRow("part of a number") << u"0000"_s
-        << QStringList { u"25000001"_s, u"25000002"_s, u"25000003"_s, u"25000004"_s, u"25000005"_s, u"25000006"_s };
-    QTest::newRow("spaces only: all") << u"   "_s
-        << QStringList { u"25000001"_s, u"25000002"_s, u"25000003"_s, u"25000004"_s, u"25000005"_s, u"25000006"_s };
+    const QStringList all { u"25000001"_s, u"25000002"_s, u"25000003"_s, u"25000004"_s,
+                            u"25000005"_s, u"25000006"_s, u"25000007"_s, u"25000008"_s };
+    QTest::newRow("part of a number") << u"0000"_s << all;
+    QTest::newRow("spaces only: all") << u"   "_s << all;
     QTest::newRow("telephone is not searched") << u"555"_s << QStringList {};
     QTest::newRow("text that would widen the query") << u"' OR '1'='1"_s << QStringList {};
     QTest::newRow("quote tricks") << u"%' OR rpl_id LIKE '%"_s << QStringList {};
@@ -334,11 +336,14 @@ void TstRplLists::pastKeyword()
     addOrder(u"25000005"_s, u"已经结单"_s, u"声卡"_s, { { u"rpl_prdid"_s, u"SN~123!x"_s } });
     addOrder(u"25000006"_s, u"已经结单"_s, u"100a纯铜"_s,
              { { u"rpl_specs"_s, u"AxB"_s }, { u"cust_tele"_s, u"555%"_s } });
-    addOrder(u"26000001"_s, u"等待处理"_s, u"100%纯铜 O'Neil ~ ! _"_s);
+    addOrder(u"25000007"_s, u"已经结单"_s, u"abc商店"_s);
+    addOrder(u"25000008"_s, u"已经结单"_s, u"电源"_s, { { u"cust_name"_s, u"a\\b商店"_s } });
+    addOrder(u"26000001"_s, u"等待处理"_s, u"100%纯铜 O'Neil ~ ! _"_s,
+             { { u"cust_name"_s, u"a\\b商店"_s } });
 
     auto *list = openList<w_past_rpllist>(u"m_工具.m_查历史返修单"_s);
     QVERIFY(list);
-    QCOMPARE(readSorted(list->dw_1).size(), 6);
+    QCOMPARE(readSorted(list->dw_1).size(), 8);
     checkFilter(list->dw_1, list->sle_2, keyword, found, keyColumn);
 }
 

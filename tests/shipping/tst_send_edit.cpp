@@ -32,6 +32,10 @@ namespace {
 const QString Pending = u"等待处理"_s;
 const QString Shipped = u"已经发货"_s;
 const QString SaveWarning = u"在保存数据时产生错误,请与开发商联系"_s;
+const QString ChangedNotice = u"此单据已被其他用户修改,已重新读取,请核对后再操作"_s;
+// The ship's warnings: the lines that cannot move, or the database's refusal (its text after).
+const QString ShipRefused = u"在进行发货业务提交处理时产生错误,\r错误单号列表如下:\r"_s;
+const QString ShipAborted = u"在进行发货业务提交处理时产生错误,\r数据库中止了此次发货处理,单据和返修品均未改变:\r"_s;
 
 MenuItem *newOrderItem()
 {
@@ -111,6 +115,10 @@ private slots:
     void shipChecksTheEntryStillOpen_data();
     void shipChecksTheEntryStillOpen();
     void shipRollsBackAndLists();
+    void linesChangedMeanwhile_data();
+    void linesChangedMeanwhile();
+    void samePickOnTwoDesks_data();
+    void samePickOnTwoDesks();
     void commitRefused_data();
     void commitRefused();
     void failedHeaderWritesNoLine();
@@ -122,6 +130,7 @@ private slots:
     void noBoxWaitsInTransaction();
     void linesInLineOrder();
     void missingRepairOrderFailsShip();
+    void shipRace_data();
     void shipRace();
 
 private:
@@ -642,11 +651,9 @@ void TstSendEdit::shipTransactionFails_data()
     QTest::newRow("first transaction: lines refused")
         << u"sendw_detail"_s << u"INSERT"_s << false << false << SaveWarning;
     QTest::newRow("second transaction: status refused")
-        << u"sendw"_s << u"UPDATE"_s << true << true
-        << u"在进行发货业务提交处理时产生错误,\r错误单号列表如下:\r"_s;
+        << u"sendw"_s << u"UPDATE"_s << true << true << ShipAborted;
     QTest::newRow("second transaction: repair order refused")
-        << u"rplreg"_s << u"UPDATE"_s << true << true
-        << u"在进行发货业务提交处理时产生错误,\r错误单号列表如下:\r"_s;
+        << u"rplreg"_s << u"UPDATE"_s << true << true << ShipAborted;
 }
 
 void TstSendEdit::shipTransactionFails()
@@ -680,7 +687,12 @@ void TstSendEdit::shipTransactionFails()
     Ui::settle();
     QVERIFY(!Ui::boxes().isEmpty());
     QCOMPARE(Ui::boxes().last().title, u"警告"_s);
-    QCOMPARE(Ui::boxes().last().text, text);
+    // A refused statement is told as such, with the database's own words after it.
+    if (text == ShipAborted)
+        QVERIFY2(Ui::lastBoxText().startsWith(text) && Ui::lastBoxText().contains(u"refused"_s),
+                 qPrintable(Ui::lastBoxText()));
+    else
+        QCOMPARE(Ui::lastBoxText(), text);
     QCOMPARE(WindowManager::instance().find<w_send_edit>() == nullptr, closes);
     QVERIFY(sqlca.autoCommit());
     QCOMPARE(db.count(u"sendw"_s), stored ? 1 : 0);
@@ -783,15 +795,18 @@ void TstSendEdit::shipChecksTheEntryStillOpen()
 
 void TstSendEdit::shipRollsBackAndLists()
 {
+    // Every line that cannot move is listed, in line order, not only the first.
     addRepair(u"26000001"_s, u"电视"_s);
     addRepair(u"26000002"_s, u"音箱"_s, u"等待结单"_s);
+    addRepair(u"26000003"_s, u"电脑"_s, u"已经结单"_s);
     QPointer<w_send_edit> w = openNew();
     QVERIFY(w);
     dw::DataStore *header = w->dw_1->data();
     header->setItem(1, u"sd_name"_s, u"甲供货商"_s);
     header->setItem(1, u"sd_hand"_s, u"王五"_s);
     header->setItem(1, u"sd_carry"_s, u"快运"_s);
-    for (const auto &[row, id] : { std::pair{ 1, u"26000001"_s }, { 2, u"26000002"_s }, { 4, u"26000001"_s } }) {
+    for (const auto &[row, id] : { std::pair{ 1, u"26000001"_s }, { 2, u"26000002"_s }, { 3, u"26000003"_s },
+                                   { 5, u"26000001"_s } }) {
         pickerAnswers(id);
         Ui::doubleClickObject(w->dw_2, row, u"rpl_name"_s);
     }
@@ -799,17 +814,119 @@ void TstSendEdit::shipRollsBackAndLists()
     Ui::settle();
     QCOMPARE(Ui::boxes().size(), 1);
     QCOMPARE(Ui::boxes().at(0).title, u"警告"_s);
-    QCOMPARE(Ui::boxes().at(0).text, u"在进行发货业务提交处理时产生错误,\r错误单号列表如下:\r"
-                                     "26000002\t音箱\r26000001\t电视\r"_s);
+    QCOMPARE(Ui::boxes().at(0).text, ShipRefused + u"26000002\t音箱\r26000003\t电脑\r26000001\t电视\r"_s);
     QVERIFY(!WindowManager::instance().find<w_send_edit>());
     QVERIFY(sqlca.autoCommit());
     TestDatabase &db = m_session->db();
     // The order is stored as edited and still pending; no repair order moved.
     QCOMPARE(db.value(u"SELECT sd_status FROM sendw WHERE sd_id = '00001'"_s).toString(), Pending);
-    QCOMPARE(db.count(u"sendw_detail"_s), 3);
-    QCOMPARE(line(u"00001"_s, 3), u"26000001"_s);
+    QCOMPARE(db.count(u"sendw_detail"_s), 4);
+    QCOMPARE(line(u"00001"_s, 4), u"26000001"_s);
     QCOMPARE(db.value(u"SELECT rpl_status FROM rplreg WHERE rpl_id = '26000001'"_s).toString(), Pending);
     QVERIFY(db.value(u"SELECT rpl_sdate FROM rplreg WHERE rpl_id = '26000001'"_s).isNull());
+}
+
+void TstSendEdit::linesChangedMeanwhile_data()
+{
+    QTest::addColumn<QStringList>("otherDesk"); // the other desk's save, after this editor read the order
+    QTest::addColumn<QStringList>("storedLines");
+    const QString touchHeader = u"UPDATE sendw SET sd_status = sd_status WHERE sd_id = '00001'"_s;
+    QTest::newRow("a line added")
+        << QStringList { touchHeader,
+                         u"INSERT INTO sendw_detail (sd_id, sdd_order, rpl_id) VALUES ('00001', 3, '27000003')"_s }
+        << QStringList { u"27000001"_s, u"27000002"_s, u"27000003"_s };
+    QTest::newRow("a line replaced")
+        << QStringList { touchHeader,
+                         u"UPDATE sendw_detail SET rpl_id = '27000003', sdd_rmk = '' WHERE sdd_order = 2"_s }
+        << QStringList { u"27000001"_s, u"27000003"_s };
+    QTest::newRow("a line removed")
+        << QStringList { touchHeader, u"DELETE FROM sendw_detail WHERE sdd_order = 2"_s }
+        << QStringList { u"27000001"_s };
+}
+
+void TstSendEdit::linesChangedMeanwhile()
+{
+    // The ship moves the repair orders of the lines stored on the order. When they are not the
+    // lines this editor shows, nothing ships: the user is told and sees the stored order, and
+    // a second click ships exactly that.
+    QFETCH(QStringList, otherDesk);
+    QFETCH(QStringList, storedLines);
+    addRepair(u"27000001"_s, u"电视"_s);
+    addRepair(u"27000002"_s, u"音箱"_s);
+    addRepair(u"27000003"_s, u"电脑"_s);
+    storeOrder(u"00001"_s, Pending, { u"27000001"_s, u"27000002"_s });
+    TestDatabase &db = m_session->db();
+    QPointer<w_send_edit> w = openStored(u"00001"_s);
+    QVERIFY(w);
+    for (const QString &sql : otherDesk)
+        QVERIFY(db.exec(sql));
+    Ui::click(w->cb_7);
+    Ui::settle();
+    QCOMPARE(Ui::boxes().size(), 1);
+    QCOMPARE(Ui::boxes().at(0).title, u"提示"_s);
+    QCOMPARE(Ui::boxes().at(0).text, ChangedNotice);
+    QVERIFY(sqlca.autoCommit());
+    QCOMPARE(db.value(u"SELECT sd_status FROM sendw"_s).toString(), Pending);
+    QCOMPARE(db.value(u"SELECT COUNT(*) FROM rplreg WHERE rpl_status = ?"_s, { Pending }).toInt(), 3);
+    QVERIFY(WindowManager::instance().find<w_send_edit>() == w);
+    dw::DataStore *lines = w->dw_2->data();
+    QCOMPARE(lines->rowCount(), 20);
+    for (int i = 0; i < storedLines.size(); ++i)
+        QCOMPARE(lines->getItemString(i + 1, u"rpl_id"_s), storedLines.at(i));
+    QVERIFY(lines->item(int(storedLines.size()) + 1, u"rpl_id"_s).isNull());
+
+    Ui::click(w->cb_7);
+    Ui::settle();
+    QCOMPARE(Ui::boxes().size(), 1);
+    QVERIFY(!WindowManager::instance().find<w_send_edit>());
+    QCOMPARE(db.value(u"SELECT sd_status FROM sendw"_s).toString(), Shipped);
+    // Exactly the stored lines' repair orders moved, each with the order's date.
+    QStringList moved;
+    QSqlQuery q(db.db());
+    QVERIFY(q.exec(u"SELECT rpl_id FROM rplreg WHERE rpl_status = '正在返修' AND rpl_sdate = "
+                   "(SELECT sd_date FROM sendw) ORDER BY rpl_id"_s));
+    while (q.next())
+        moved << q.value(0).toString().trimmed();
+    QCOMPARE(moved, storedLines);
+    QCOMPARE(db.count(u"sendw_detail"_s), int(storedLines.size()));
+}
+
+void TstSendEdit::samePickOnTwoDesks_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("save") << u"cb_1"_s;
+    QTest::newRow("ship") << u"cb_7"_s;
+}
+
+void TstSendEdit::samePickOnTwoDesks()
+{
+    // Both desks pick onto the first blank line of the same order; the other desk saves
+    // first. This desk's save meets that line under the number it inserts: the order changed,
+    // told as such (not by the database's key error), and shown as stored.
+    QFETCH(QString, button);
+    addRepair(u"26000001"_s, u"电视"_s);
+    addRepair(u"26000002"_s, u"音箱"_s);
+    addRepair(u"26000003"_s, u"电脑"_s);
+    storeOrder(u"00001"_s, Pending, { u"26000001"_s });
+    TestDatabase &db = m_session->db();
+    QPointer<w_send_edit> w = openStored(u"00001"_s);
+    QVERIFY(w);
+    pickerAnswers(u"26000002"_s);
+    Ui::doubleClickObject(w->dw_2, 2, u"rpl_name"_s);
+    QVERIFY(db.exec(u"UPDATE sendw SET sd_status = sd_status"_s));
+    QVERIFY(db.exec(u"INSERT INTO sendw_detail (sd_id, sdd_order, rpl_id) VALUES ('00001', 2, '26000003')"_s));
+    Ui::click(w->findChild<QPushButton *>(button));
+    Ui::settle();
+    QCOMPARE(Ui::boxes().size(), 1);
+    QCOMPARE(Ui::boxes().at(0).title, u"提示"_s);
+    QCOMPARE(Ui::boxes().at(0).text, ChangedNotice);
+    QVERIFY(WindowManager::instance().find<w_send_edit>() == w);
+    QCOMPARE(w->dw_2->data()->getItemString(2, u"rpl_id"_s), u"26000003"_s);
+    QCOMPARE(line(u"00001"_s, 2), u"26000003"_s);
+    QCOMPARE(db.count(u"sendw_detail"_s), 2);
+    QCOMPARE(db.value(u"SELECT sd_status FROM sendw"_s).toString(), Pending);
+    QCOMPARE(db.value(u"SELECT COUNT(*) FROM rplreg WHERE rpl_status = ?"_s, { Pending }).toInt(), 3);
+    w->close();
 }
 
 void TstSendEdit::commitRefused_data()
@@ -819,8 +936,7 @@ void TstSendEdit::commitRefused_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("closes");
     QTest::newRow("save") << u"sendw"_s << u"cb_1"_s << SaveWarning << false;
-    QTest::newRow("ship") << u"rplreg"_s << u"cb_7"_s
-                          << u"在进行发货业务提交处理时产生错误,\r错误单号列表如下:\r"_s << true;
+    QTest::newRow("ship") << u"rplreg"_s << u"cb_7"_s << ShipAborted << true;
 }
 
 void TstSendEdit::commitRefused()
@@ -841,7 +957,7 @@ void TstSendEdit::commitRefused()
     Ui::settle();
     QCOMPARE(Ui::boxes().size(), 1);
     QCOMPARE(Ui::boxes().last().title, u"警告"_s);
-    QCOMPARE(Ui::boxes().last().text, text);
+    QVERIFY2(Ui::lastBoxText().startsWith(text), qPrintable(Ui::lastBoxText()));
     QCOMPARE(WindowManager::instance().find<w_send_edit>() == nullptr, closes);
     QCOMPARE(db.count(u"sendw"_s), closes ? 1 : 0);
     if (closes)
@@ -1036,6 +1152,7 @@ void TstSendEdit::missingRepairOrderFailsShip()
     // A stored line whose repair order was removed no longer shows, and still fails the ship.
     addRepair(u"26000001"_s, u"电视"_s);
     addRepair(u"26000002"_s, u"音箱"_s);
+    addRepair(u"26000003"_s, u"电脑"_s);
     storeOrder(u"00001"_s, Pending, { u"26000001"_s, u"26000002"_s });
     TestDatabase &db = m_session->db();
     QVERIFY(db.exec(u"DELETE FROM rplreg WHERE rpl_id = '26000002'"_s));
@@ -1046,40 +1163,75 @@ void TstSendEdit::missingRepairOrderFailsShip()
     Ui::click(w->cb_7);
     Ui::settle();
     QCOMPARE(Ui::boxes().size(), 1);
-    QCOMPARE(Ui::boxes().at(0).text, u"在进行发货业务提交处理时产生错误,\r错误单号列表如下:\r26000002\t\r"_s);
+    QCOMPARE(Ui::boxes().at(0).text, ShipRefused + u"26000002\t\r"_s);
     QCOMPARE(db.value(u"SELECT sd_status FROM sendw"_s).toString(), Pending);
-    QCOMPARE(db.value(u"SELECT rpl_status FROM rplreg"_s).toString(), Pending);
+    QCOMPARE(db.value(u"SELECT COUNT(*) FROM rplreg WHERE rpl_status = ?"_s, { Pending }).toInt(), 2);
+
+    // A save whose new line takes that line's number fails on the line key, with the database's
+    // report and the save warning: that line was there when the order was read, so this is no
+    // change by another desk.
+    w = openStored(u"00001"_s);
+    QVERIFY(w);
+    pickerAnswers(u"26000003"_s);
+    Ui::doubleClickObject(w->dw_2, 2, u"rpl_name"_s);
+    Ui::click(w->cb_1);
+    Ui::settle();
+    QCOMPARE(Ui::boxes().size(), 3);
+    QCOMPARE(Ui::boxes().last().text, SaveWarning);
+    QCOMPARE(line(u"00001"_s, 2), u"26000002"_s);
+    w->close();
+}
+
+void TstSendEdit::shipRace_data()
+{
+    QTest::addColumn<QStringList>("otherDesk"); // its transaction, open while this desk ships
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("inRepair");
+    // Both desks ship orders that share a repair order: the other desk's transaction has moved
+    // it and commits while this desk's move waits for the row. It ships once; this desk's
+    // order fails and lists it.
+    QTest::newRow("the other desk ships a shared repair order")
+        << QStringList { u"UPDATE rplreg SET rpl_status = '正在返修' WHERE rpl_id = '26000001' "
+                         "AND rpl_status = '等待处理'"_s,
+                         u"UPDATE sendw SET sd_status = '已经发货' WHERE sd_id = '00002'"_s }
+        << ShipRefused + u"26000001\t电视\r"_s << 1;
+    // The other desk saves a line onto this order: this desk's click waits for the order's
+    // row, then finds a stored line it does not show, and ships nothing.
+    QTest::newRow("the other desk adds a line")
+        << QStringList { u"UPDATE sendw SET sd_status = sd_status WHERE sd_id = '00001'"_s,
+                         u"INSERT INTO sendw_detail (sd_id, sdd_order, rpl_id) VALUES ('00001', 2, '26000002')"_s }
+        << ChangedNotice << 0;
 }
 
 void TstSendEdit::shipRace()
 {
-    // Two desks ship two orders that share a repair order at the same moment: the other
-    // desk's transaction has moved it and commits while this desk's move waits for the row.
-    // The repair order ships once; this desk's order fails and lists it.
     if (!TestDatabase::isPostgreSql())
         QSKIP("SQLite lets one writer at a time; the race needs row locks");
+    QFETCH(QStringList, otherDesk);
+    QFETCH(QString, text);
+    QFETCH(int, inRepair);
     addRepair(u"26000001"_s, u"电视"_s);
+    addRepair(u"26000002"_s, u"音箱"_s);
     storeOrder(u"00001"_s, Pending, { u"26000001"_s });
     storeOrder(u"00002"_s, Pending, { u"26000001"_s });
     QPointer<w_send_edit> w = openStored(u"00001"_s);
     QVERIFY(w);
 
     const QString connectString = m_session->db().connectString();
-    std::promise<bool> moved;
-    std::future<bool> movedFuture = moved.get_future();
+    std::promise<bool> ran;
+    std::future<bool> ranFuture = ran.get_future();
     std::promise<bool> done;
     std::future<bool> doneFuture = done.get_future();
-    std::thread otherDesk([&] {
+    std::thread desk([&] {
         bool ok = false;
         {
             QSqlDatabase conn = QSqlDatabase::addDatabase(u"QODBC"_s, u"other-desk"_s);
             conn.setDatabaseName(connectString);
             ok = conn.open() && conn.transaction();
             QSqlQuery q(conn);
-            ok = ok && q.exec(u"UPDATE rplreg SET rpl_status = '正在返修' WHERE rpl_id = '26000001' "
-                              "AND rpl_status = '等待处理'"_s)
-                && q.exec(u"UPDATE sendw SET sd_status = '已经发货' WHERE sd_id = '00002'"_s);
-            moved.set_value(ok);
+            for (const QString &sql : otherDesk)
+                ok = ok && q.exec(sql);
+            ran.set_value(ok);
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
             ok = ok && conn.commit();
             conn.close();
@@ -1087,20 +1239,22 @@ void TstSendEdit::shipRace()
         QSqlDatabase::removeDatabase(u"other-desk"_s);
         done.set_value(ok);
     });
-    const bool otherMoved = movedFuture.get();
-    if (otherMoved)
+    const bool otherRan = ranFuture.get();
+    if (otherRan)
         Ui::click(w->cb_7);
     const bool otherCommitted = doneFuture.get();
-    otherDesk.join();
-    QVERIFY(otherMoved);
+    desk.join();
+    QVERIFY(otherRan);
     QVERIFY(otherCommitted);
     Ui::settle();
     QCOMPARE(Ui::boxes().size(), 1);
-    QCOMPARE(Ui::boxes().at(0).text, u"在进行发货业务提交处理时产生错误,\r错误单号列表如下:\r26000001\t电视\r"_s);
+    QCOMPARE(Ui::boxes().at(0).text, text);
+    QCOMPARE(WindowManager::instance().find<w_send_edit>() != nullptr, text == ChangedNotice);
     TestDatabase &db = m_session->db();
     QCOMPARE(db.value(u"SELECT sd_status FROM sendw WHERE sd_id = '00001'"_s).toString(), Pending);
-    QCOMPARE(db.value(u"SELECT sd_status FROM sendw WHERE sd_id = '00002'"_s).toString(), Shipped);
-    QCOMPARE(db.value(u"SELECT rpl_status FROM rplreg"_s).toString(), u"正在返修"_s);
+    QCOMPARE(db.value(u"SELECT COUNT(*) FROM rplreg WHERE rpl_status = '正在返修'"_s).toInt(), inRepair);
+    if (w)
+        w->close();
 }
 
 QTEST_MAIN(TstSendEdit)

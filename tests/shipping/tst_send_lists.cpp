@@ -198,10 +198,17 @@ void TstSendLists::shippedFilter_data()
     QTest::newRow("address is not filtered") << u"顺风路"_s << QStringList {};
     QTest::newRow("quote is literal") << u"O'Neil"_s << QStringList { u"00002"_s };
     QTest::newRow("tilde is literal") << u"~铁"_s << QStringList { u"00009"_s };
-    QTest::newRow("percent is a wildcard") << u"A%B"_s << QStringList { u"00002"_s, u"00009"_s };
-    QTest::newRow("underscore is a wildcard") << u"A_B"_s << QStringList { u"00002"_s, u"00009"_s };
-    QTest::newRow("emptied box: consignee or carrier set") << u" "_s
-        << QStringList { u"00002"_s, u"00005"_s, u"00009"_s };
+    QTest::newRow("percent is a wildcard") << u"A%B公司"_s << QStringList { u"00002"_s, u"00009"_s };
+    QTest::newRow("underscore is a wildcard") << u"A_B公司"_s << QStringList { u"00002"_s, u"00009"_s };
+    const QStringList named { u"00002"_s, u"00005"_s, u"00006"_s, u"00008"_s, u"00009"_s };
+    QTest::newRow("percent alone") << u"%"_s << named;
+    QTest::newRow("underscore alone") << u"_"_s << named;
+    // Every database reads the pattern with the same escape character, so these match
+    // themselves everywhere.
+    QTest::newRow("backslash is literal") << u"a\\b"_s << QStringList { u"00008"_s };
+    QTest::newRow("backslash before a wildcard") << u"\\%"_s << QStringList { u"00008"_s };
+    QTest::newRow("escape character is literal") << u"!乙"_s << QStringList { u"00008"_s };
+    QTest::newRow("emptied box: consignee or carrier set") << u" "_s << named;
     QTest::newRow("text that would widen the query") << u"' OR '1'='1"_s << QStringList {};
     QTest::newRow("quote tricks") << u"%' OR sd_id LIKE '%"_s << QStringList {};
 }
@@ -211,9 +218,12 @@ void TstSendLists::shippedFilter()
     QFETCH(QString, text);
     QFETCH(QStringList, found);
     seedShipped();
+    addOrder(u"00006"_s, u"已经发货"_s, u"abc商店"_s);
+    addOrder(u"00008"_s, u"已经发货"_s, u"a\\b商店"_s, { { u"sd_carry"_s, u"甲!乙快运"_s } });
     auto *list = openList<w_past_sendlist>(u"m_工具.m_查历史发货单"_s);
     QVERIFY(list);
-    QCOMPARE(readSorted(list->dw_1), (QStringList { u"00002"_s, u"00004"_s, u"00005"_s, u"00009"_s }));
+    QCOMPARE(readSorted(list->dw_1),
+             (QStringList { u"00002"_s, u"00004"_s, u"00005"_s, u"00006"_s, u"00008"_s, u"00009"_s }));
     checkFilter(list->dw_1, list->sle_2, text, found, keyColumn);
 }
 

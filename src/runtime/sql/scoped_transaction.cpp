@@ -67,28 +67,32 @@ QString ScopedTransaction::errorText() const
     return m_root->m_error;
 }
 
-int ScopedTransaction::execute(const QString &sql, const QVariantList &binds)
+int ScopedTransaction::run(const std::function<int()> &statement)
 {
     if (!ok()) {
         m_trans.setResult(Transaction::Failure, errorText());
         return Transaction::Failure;
     }
-    const int code = m_trans.execute(sql, binds);
+    const int code = statement();
     if (code == Transaction::Failure)
         fail(m_trans.sqlErrText());
     return code;
 }
 
+int ScopedTransaction::execute(const QString &sql, const QVariantList &binds)
+{
+    return run([&] { return m_trans.execute(sql, binds); });
+}
+
 int ScopedTransaction::selectInto(const QString &sql, const QVariantList &binds, QVariantList *into)
 {
-    if (!ok()) {
-        m_trans.setResult(Transaction::Failure, errorText());
-        return Transaction::Failure;
-    }
-    const int code = m_trans.selectInto(sql, binds, into);
-    if (code == Transaction::Failure)
-        fail(m_trans.sqlErrText());
-    return code;
+    return run([&] { return m_trans.selectInto(sql, binds, into); });
+}
+
+int ScopedTransaction::selectRows(const QString &sql, const QVariantList &binds, QList<QVariantList> *rows)
+{
+    rows->clear();
+    return run([&] { return m_trans.selectRows(sql, binds, rows); });
 }
 
 void ScopedTransaction::fail(const QString &errorText, std::function<void()> report)

@@ -56,6 +56,7 @@ public:
     // (-1) is recorded. 100 (no row) is no failure: the caller judges it.
     int execute(const QString &sql, const QVariantList &binds = {});
     int selectInto(const QString &sql, const QVariantList &binds, QVariantList *into);
+    int selectRows(const QString &sql, const QVariantList &binds, QList<QVariantList> *rows);
 
     // Records a failure of work done on the connection by someone else (the engine's
     // statements) and the report to show for it once the transaction has ended. Only the
@@ -76,6 +77,8 @@ public:
     void rollback();
 
 private:
+    // Runs a statement of the transaction unless a failure is recorded, and records its failure.
+    int run(const std::function<int()> &statement);
     void finish(bool commit);
 
     Transaction &m_trans;

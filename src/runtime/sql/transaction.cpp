@@ -386,3 +386,27 @@ int Transaction::selectInto(const QString &sql, const QVariantList &binds, QVari
     setResult(Success, {}, {}, 1);
     return m_sqlCode;
 }
+
+int Transaction::selectRows(const QString &sql, const QVariantList &binds, QList<QVariantList> *rows)
+{
+    QSqlQuery query(connection());
+    query.setForwardOnly(true);
+    rows->clear();
+    if (!prepareAndRun(query, sql, binds))
+        return m_sqlCode;
+    const int n = query.record().count();
+    while (query.next()) {
+        QVariantList values;
+        values.reserve(n);
+        for (int i = 0; i < n; ++i)
+            values.append(query.value(i));
+        rows->append(std::move(values));
+    }
+    if (query.lastError().isValid()) {
+        rows->clear();
+        setResultFrom(query);
+        return m_sqlCode;
+    }
+    setResult(rows->isEmpty() ? NotFound : Success, {}, {}, rows->size());
+    return m_sqlCode;
+}

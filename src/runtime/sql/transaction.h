@@ -69,6 +69,9 @@ public:
     int execute(const QString &sql, const QVariantList &binds = {});
     // SELECT … with the values of the first row in *into. 100 when there is no row.
     int selectInto(const QString &sql, const QVariantList &binds, QVariantList *into);
+    // SELECT … with the values of every row in *rows, in the order read. 100 when there is no
+    // row; a failure midway leaves *rows empty.
+    int selectRows(const QString &sql, const QVariantList &binds, QList<QVariantList> *rows);
 
     // A COMMIT that fails is followed by a ROLLBACK, so that no transaction stays open and
     // automatic commit is back as set: the result is the COMMIT's failure.

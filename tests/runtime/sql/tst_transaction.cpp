@@ -128,6 +128,19 @@ void TstTransaction::resultCodes()
     QCOMPARE(t.selectInto(u"SELECT nonsense FROM nowhere"_s, {}, &row), -1);
     QVERIFY(!t.sqlErrText().isEmpty());
 
+    // Every row, in the order read.
+    QCOMPARE(t.execute(u"INSERT INTO customer (cust_id, cust_name) VALUES (?, ?)"_s, { u"2"_s, u"丙"_s }), 0);
+    QList<QVariantList> rows;
+    QCOMPARE(t.selectRows(u"SELECT cust_id, cust_name FROM customer ORDER BY cust_id DESC"_s, {}, &rows), 0);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(0).value(1).toString(), u"丙"_s);
+    QCOMPARE(rows.at(1).value(0).toString().trimmed(), u"1"_s);
+    QCOMPARE(t.sqlNRows(), 2);
+    QCOMPARE(t.selectRows(u"SELECT cust_id FROM customer WHERE cust_id = ?"_s, { u"9"_s }, &rows), 100);
+    QVERIFY(rows.isEmpty());
+    QCOMPARE(t.selectRows(u"SELECT nonsense FROM nowhere"_s, {}, &rows), -1);
+    QVERIFY(rows.isEmpty());
+
     QCOMPARE(t.disconnect(), 0);
     QVERIFY(!t.isConnected());
     QCOMPARE(t.disconnect(), -1);
