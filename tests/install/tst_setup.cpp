@@ -118,8 +118,14 @@ private:
 
 void TstSetup::initTestCase()
 {
-    if (TestDatabase::isPostgreSql())
-        qputenv("ODBCSYSINI", m_recipeTop.filePath(u"run"_s).toLocal8Bit());
+    if (TestDatabase::isPostgreSql()) {
+        // The suite's driver list goes with it, as the start script writes it there.
+        const QString run = m_recipeTop.filePath(u"run"_s);
+        QVERIFY(QDir().mkpath(run));
+        QVERIFY(QFile::copy(qEnvironmentVariable("ODBCSYSINI") + u"/odbcinst.ini"_s,
+                            run + u"/odbcinst.ini"_s));
+        qputenv("ODBCSYSINI", run.toLocal8Bit());
+    }
 }
 
 void TstSetup::init()
@@ -200,15 +206,25 @@ void TstSetup::startScriptKeepsSecretsPrivate()
         QVERIFY2(ownerOnly(QDir(home).filePath(QString::fromLatin1(name))), name);
     QCOMPARE(userCount(QDir(home).filePath(u"qurdex.db"_s)), 2);
 
-    // A last-login file left readable by everyone is made private at the next start.
+    // Modes the administrator gave are kept at the next start: a read-only database, a
+    // settings file and a last-login file shared with the group.
+    using P = QFileDevice;
+    const QList<std::pair<QString, QFileDevice::Permissions>> modes = {
+        { u"qurdex.db"_s, P::ReadOwner },
+        { u"qurdex.ini"_s, P::ReadOwner | P::WriteOwner | P::ReadGroup },
+        { u"qurdex.dat"_s, P::ReadOwner | P::WriteOwner | P::ReadGroup | P::WriteGroup },
+    };
     QFile dat(QDir(home).filePath(u"qurdex.dat"_s));
     QVERIFY(dat.open(QIODevice::WriteOnly));
     dat.write("kwartz");
     dat.close();
-    QVERIFY(dat.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                               | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    for (const auto &[name, mode] : modes)
+        QVERIFY(QFile::setPermissions(QDir(home).filePath(name), mode));
     QCOMPARE(run(source(u"install/qurdex-start"_s), args, top.path(), &output), 0);
-    QVERIFY(ownerOnly(dat.fileName()));
+    // (The bits of the user running the test say what that user may do, not the file's mode.)
+    const QFileDevice::Permissions user = P::ReadUser | P::WriteUser | P::ExeUser;
+    for (const auto &[name, mode] : modes)
+        QCOMPARE(QFile::permissions(QDir(home).filePath(name)) & ~user, mode);
 }
 
 void TstSetup::postgresqlRecipe()
