@@ -274,16 +274,20 @@ int dropStalePartials(QSqlDatabase maintenance)
 {
     // A partial database whose set-up still holds its connection is left alone; so is one that
     // somebody else is connected to (a plain DROP refuses it).
-    QSqlQuery q(maintenance);
-    q.prepare(u"SELECT datname FROM pg_database WHERE starts_with(datname, ?) AND NOT EXISTS "
-              "(SELECT 1 FROM pg_stat_activity a WHERE ? || a.pid::text = datname)"_s);
-    q.addBindValue(PartialPrefix);
-    q.addBindValue(PartialPrefix);
-    if (!q.exec())
-        return 0;
     QStringList stale;
-    while (q.next())
-        stale << q.value(0).toString();
+    {
+        // The driver reads a result through a cursor in a transaction of its own, which must
+        // be over before DROP DATABASE (never run in a transaction).
+        QSqlQuery q(maintenance);
+        q.prepare(u"SELECT datname FROM pg_database WHERE starts_with(datname, ?) AND NOT EXISTS "
+                  "(SELECT 1 FROM pg_stat_activity a WHERE CAST(? AS text) || a.pid::text = datname)"_s);
+        q.addBindValue(PartialPrefix);
+        q.addBindValue(PartialPrefix);
+        if (!q.exec())
+            return 0;
+        while (q.next())
+            stale << q.value(0).toString();
+    }
     int dropped = 0;
     for (const QString &name : std::as_const(stale)) {
         if (!refuseName(name, nullptr) && runOn(maintenance, u"DROP DATABASE IF EXISTS %1"_s.arg(name), nullptr))
