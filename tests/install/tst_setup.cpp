@@ -47,6 +47,7 @@ private slots:
     void startScriptKeepsSecretsPrivate();
     void workingFolders_data();
     void workingFolders();
+    void copiedAndMovedFolder_data();
     void copiedAndMovedFolder();
     void startWithoutTerminal();
     void postgresqlRecipe_data();
@@ -203,7 +204,9 @@ void TstSetup::cleanupTestCase()
     // Connections name the drivers through the installation's driver list, which keeps the
     // PostgreSQL driver's log off: nothing of this process is left in the temporary folder.
     const QString pid = QString::number(QCoreApplication::applicationPid());
-    const QStringList logs = QDir(u"/tmp"_s).entryList({ u"psqlodbc_*"_s + pid + u".log"_s }, QDir::Files);
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const QStringList logs = QDir(u"/tmp"_s).entryList(
+        { u"psqlodbc_%1_*%2.log"_s.arg(program, pid) }, QDir::Files);
     QVERIFY2(logs.isEmpty(), qPrintable(logs.join(u' ')));
 }
 
@@ -379,14 +382,34 @@ void TstSetup::workingFolders()
     startAndLogIn(home);
 }
 
+void TstSetup::copiedAndMovedFolder_data()
+{
+    QTest::addColumn<bool>("earlier");
+    QTest::newRow("made now") << false;
+    // Its data source names the database by the absolute path an earlier start wrote.
+    QTest::newRow("made by an earlier start") << true;
+}
+
 void TstSetup::copiedAndMovedFolder()
 {
     if (TestDatabase::isPostgreSql())
         QSKIP("the embedded database's working directory");
+    QFETCH(bool, earlier);
     // Each folder opens the database in it: a copy its copy, a moved folder its own.
     QTemporaryDir top;
     const QString first = top.filePath(u"first"_s);
     QCOMPARE(run(source(u"install/qurdex-start"_s), startArgs(first), top.path()), 0);
+    if (earlier) {
+        QFile odbc(QDir(first).filePath(u"odbc.ini"_s));
+        QVERIFY(odbc.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(odbc.readAll());
+        odbc.close();
+        text.replace(u"Database    = qurdex.db"_s, u"Database    = %1/qurdex.db"_s.arg(first));
+        text.prepend(u"; The data source \"qurdex\". The start script writes a copy with the "
+                     "database file's absolute path\n"_s);
+        QVERIFY(odbc.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        odbc.write(text.toUtf8());
+    }
     const QString copy = top.filePath(u"copy"_s);
     QCOMPARE(run(u"cp"_s, { u"-a"_s, first, copy }, top.path()), 0);
     QCOMPARE(sqliteValue(QDir(copy).filePath(u"qurdex.db"_s),
