@@ -167,6 +167,11 @@ bool provideDriverList(const QString &folder, QString *written, QString *error)
     return true;
 }
 
+bool isDatabaseName(const QString &name)
+{
+    return isPlainIdentifier(name);
+}
+
 bool createSchema(QSqlDatabase db, Engine engine, QString *error)
 {
     return runScript(db, engine == Engine::Sqlite ? u":/install/schema/sqlite.sql"_s

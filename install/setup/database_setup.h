@@ -45,6 +45,9 @@ bool addReservedUsers(QSqlDatabase db, const QString &kwartzPassword,
 bool insertUser(QSqlDatabase db, const QString &name, const QVariant &storedPassword,
                 QString *error);
 
+// A PostgreSQL database name that the functions below take: a plain lower-case identifier.
+bool isDatabaseName(const QString &name);
+
 // Creates the PostgreSQL database `name` on the server reached through an ODBC connection
 // string to its maintenance database. A name is taken only if it is a plain identifier.
 bool createPostgresDatabase(const QString &maintenanceConnectString, const QString &name,

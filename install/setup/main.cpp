@@ -327,6 +327,8 @@ struct ProgramRole
 
 ProgramRole programRole(const QCommandLineParser &parser)
 {
+    if (!DatabaseSetup::isDatabaseName(parser.value(u"database"_s)))
+        fail(u"the database name %1 may hold only lower-case letters, digits and '_'"_s.arg(parser.value(u"database"_s)));
     ProgramRole role;
     role.settingsPath = QFileInfo(parser.value(u"settings"_s)).absoluteFilePath();
     if (!QFileInfo::exists(role.settingsPath))
