@@ -42,6 +42,7 @@ private slots:
     void cleanup();
     void interruptedSetup_data();
     void interruptedSetup();
+    void stoppedAtPasswordPrompt();
     void refusedTargets_data();
     void refusedTargets();
     void startScriptKeepsSecretsPrivate();
@@ -278,6 +279,35 @@ void TstSetup::interruptedSetup()
     QCOMPARE(run(setupTool(), { u"--sqlite"_s, target }, dir.path(), &output), 1);
     QVERIFY2(output.contains(u"exists already"_s), qPrintable(output));
     QCOMPARE(userCount(target), 2);
+}
+
+void TstSetup::stoppedAtPasswordPrompt()
+{
+    if (TestDatabase::isPostgreSql())
+        QSKIP("the embedded database's set-up");
+    // Ctrl-C at the password prompt of a terminal (script(1) gives the tool one): the terminal
+    // has its echo back afterwards, and nothing is left in the folder.
+    QTemporaryDir dir;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"QURDEX_KWARTZ_PASSWORD"_s);
+    env.remove(u"QURDEX_PRINCIPALROLE_PASSWORD"_s);
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(dir.path());
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    const QString command = u"trap : INT; '%1' --sqlite qurdex.db; stty -a | tr ' ' '\\n' | grep -x -- '-\\?echo'"_s
+                                .arg(setupTool());
+    p.start(u"script"_s, { u"-qec"_s, u"sh -c \"%1\""_s.arg(command), u"/dev/null"_s });
+    QVERIFY(p.waitForStarted());
+    QByteArray output;
+    while (!output.contains("Password for kwartz") && p.waitForReadyRead(10000))
+        output += p.readAll();
+    QVERIFY2(output.contains("Password for kwartz"), output.constData());
+    p.write("\x03");
+    QVERIFY(p.waitForFinished(10000));
+    output += p.readAll();
+    QVERIFY2(output.contains("echo") && !output.contains("-echo"), output.constData());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 void TstSetup::refusedTargets_data()
