@@ -486,19 +486,19 @@ int main(int argc, char **argv)
 
     // The drivers are named through a driver list: the caller's (ODBCSYSINI), or one of the
     // set-up's own, removed again at its end.
-    QTemporaryDir driverFolder(QDir::temp().filePath(u"qurdex-setup-XXXXXX"_s));
-    QString driverFile;
-    {
+    std::unique_ptr<QTemporaryDir> driverFolder;
+    if (!qEnvironmentVariableIsSet("ODBCSYSINI")) {
         stop_cleanup::Held held;
+        driverFolder = std::make_unique<QTemporaryDir>(QDir::temp().filePath(u"qurdex-setup-XXXXXX"_s));
         QString error;
-        if (!driverFolder.isValid()
-            || !DatabaseSetup::provideDriverList(driverFolder.path(), &driverFile, &error))
-            fail(u"cannot write the driver list: %1"_s.arg(error.isEmpty() ? driverFolder.errorString() : error));
-        if (!driverFile.isEmpty()) {
-            // The driver manager makes an empty data source list beside it.
-            for (const QString &file : { driverFile, driverFolder.filePath(u"odbc.ini"_s), driverFolder.path() })
-                stop_cleanup::removeAtStop(QFile::encodeName(file).toStdString());
-        }
+        if (!driverFolder->isValid())
+            fail(u"cannot write the driver list: %1"_s.arg(driverFolder->errorString()));
+        // The driver manager makes an empty data source list beside it.
+        for (const QString &file : { driverFolder->filePath(u"odbcinst.ini"_s),
+                                     driverFolder->filePath(u"odbc.ini"_s), driverFolder->path() })
+            stop_cleanup::removeAtStop(QFile::encodeName(file).toStdString());
+        if (!DatabaseSetup::provideDriverList(driverFolder->path(), nullptr, &error))
+            fail(u"cannot write the driver list: %1"_s.arg(error));
     }
 
     if (parser.isSet(u"upgrade"_s)) {
