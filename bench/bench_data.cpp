@@ -132,6 +132,11 @@ bool fill(const QString &connectString, DatabaseSetup::Engine engine, int rows)
 // filled, PostgreSQL in a database that gets its name once filled.
 QString prepare(Engine engine, int rows)
 {
+    // The connection strings name the installation's drivers: a driver list in the data folder
+    // unless ODBCSYSINI names one (read once, before the first connection).
+    static const bool drivers = DatabaseSetup::provideDriverList(dataFolder(), nullptr, nullptr);
+    if (!drivers)
+        return {};
     if (engine == Engine::Sqlite) {
         const QString file = dataFolder() + u"/rplreg-%1.db"_s.arg(rows);
         if (!QFile::exists(file)) {

@@ -5,6 +5,7 @@
 #include "runtime/sql/transaction.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
@@ -56,27 +57,45 @@ bool isPlainIdentifier(const QString &name)
     return re.match(name).hasMatch();
 }
 
+bool runOn(QSqlDatabase db, const QString &sql, QString *error)
+{
+    QSqlQuery q(db);
+    if (q.exec(sql))
+        return true;
+    if (error)
+        *error = errorText(q.lastError());
+    return false;
+}
+
 bool runOnMaintenance(const QString &connectString, const QString &sql, QString *error)
 {
     const QString connName = u"qurdex-setup-%1"_s.arg(QUuid::createUuid().toString(QUuid::Id128));
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QODBC"_s, connName);
-        db.setDatabaseName(connectString);
+        Transaction::setConnectString(db, connectString);
         if (!db.open()) {
             if (error)
                 *error = errorText(db.lastError());
         } else {
-            QSqlQuery q(db);
-            ok = q.exec(sql);
-            if (!ok && error)
-                *error = errorText(q.lastError());
+            ok = runOn(db, sql, error);
             db.close();
         }
     }
     QSqlDatabase::removeDatabase(connName);
     return ok;
 }
+
+bool refuseName(const QString &name, QString *error)
+{
+    if (isPlainIdentifier(name))
+        return false;
+    if (error)
+        *error = u"database name must be lower-case letters, digits and '_'"_s;
+    return true;
+}
+
+const QString PartialPrefix = u"qurdex_setup_partial_"_s;
 
 // Runs the statements of a schema script from the resources one by one.
 bool runScript(QSqlDatabase db, const QString &resource, QString *error)
@@ -103,19 +122,54 @@ bool runScript(QSqlDatabase db, const QString &resource, QString *error)
 
 QString sqliteConnectString(const QString &file, bool mayCreate)
 {
-    return u"DRIVER=%1;Database=%2;Timeout=5000;StepAPI=1;NoCreat=%3"_s.arg(
-        QString::fromUtf8(QURDEX_SQLITE_ODBC_DRIVER), file, mayCreate ? u"0"_s : u"1"_s);
+    return u"DRIVER={QurdexSQLite};Database=%1;Timeout=5000;StepAPI=1;NoCreat=%2"_s.arg(
+        file, mayCreate ? u"0"_s : u"1"_s);
 }
 
 QString postgresConnectString(const QString &host, int port, const QString &user,
                               const QString &password, const QString &database)
 {
-    QString s = u"DRIVER=%1;Servername=%2;Port=%3;Database=%4;UseDeclareFetch=1;Fetch=4096;UID=%5"_s.arg(
-        QString::fromUtf8(QURDEX_PG_ODBC_DRIVER), Transaction::connectValue(host),
+    QString s = u"DRIVER={QurdexPostgreSQL};Servername=%1;Port=%2;Database=%3;UseDeclareFetch=1;Fetch=4096;UID=%4"_s.arg(
+        Transaction::connectValue(host),
         QString::number(port), Transaction::connectValue(database), Transaction::connectValue(user));
     if (!password.isEmpty())
         s += u";PWD="_s + Transaction::connectValue(password);
     return s;
+}
+
+QString driverList()
+{
+    QFile file(u":/install/odbcinst.ini.in"_s);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll())
+        .replace(u"@SQLITE_DRIVER@"_s, QString::fromUtf8(QURDEX_SQLITE_ODBC_DRIVER))
+        .replace(u"@PG_DRIVER@"_s, QString::fromUtf8(QURDEX_PG_ODBC_DRIVER));
+}
+
+bool provideDriverList(const QString &folder, QString *written, QString *error)
+{
+    if (written)
+        written->clear();
+    if (qEnvironmentVariableIsSet("ODBCSYSINI"))
+        return true;
+    const QString path = QDir(folder).filePath(u"odbcinst.ini"_s);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(driverList().toUtf8()) < 0 || !file.flush()) {
+        if (error)
+            *error = u"cannot write %1: %2"_s.arg(path, file.errorString());
+        return false;
+    }
+    qputenv("ODBCSYSINI", QFile::encodeName(QDir(folder).absolutePath()));
+    if (written)
+        *written = path;
+    return true;
+}
+
+bool isDatabaseName(const QString &name)
+{
+    return isPlainIdentifier(name);
 }
 
 bool createSchema(QSqlDatabase db, Engine engine, QString *error)
@@ -160,17 +214,91 @@ bool addReservedUsers(QSqlDatabase db, const QString &kwartzPassword,
         && insertUser(db, u"principalrole"_s, principalHash, error);
 }
 
+namespace {
+QString createStatement(const QString &name)
+{
+    return u"CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0"_s.arg(name);
+}
+QString dropStatement(const QString &name)
+{
+    return u"DROP DATABASE IF EXISTS %1 WITH (FORCE)"_s.arg(name);
+}
+} // namespace
+
 bool createPostgresDatabase(const QString &maintenanceConnectString, const QString &name,
                             QString *error)
 {
-    if (!isPlainIdentifier(name)) {
+    return !refuseName(name, error)
+        && runOnMaintenance(maintenanceConnectString, createStatement(name), error);
+}
+
+bool createPostgresDatabase(QSqlDatabase maintenance, const QString &name, QString *error)
+{
+    return !refuseName(name, error) && runOn(maintenance, createStatement(name), error);
+}
+
+bool dropPostgresDatabase(QSqlDatabase maintenance, const QString &name, QString *error)
+{
+    return !refuseName(name, error) && runOn(maintenance, dropStatement(name), error);
+}
+
+bool postgresDatabaseExists(QSqlDatabase maintenance, const QString &name, bool *exists,
+                            QString *error)
+{
+    QSqlQuery q(maintenance);
+    q.prepare(u"SELECT 1 FROM pg_database WHERE datname = ?"_s);
+    q.addBindValue(name);
+    if (!q.exec()) {
         if (error)
-            *error = u"database name must be lower-case letters, digits and '_'"_s;
+            *error = errorText(q.lastError());
         return false;
     }
-    return runOnMaintenance(maintenanceConnectString,
-                            u"CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0"_s.arg(name),
-                            error);
+    *exists = q.next();
+    return true;
+}
+
+bool renamePostgresDatabase(QSqlDatabase maintenance, const QString &from, const QString &to,
+                            QString *error)
+{
+    return !refuseName(from, error) && !refuseName(to, error)
+        && runOn(maintenance, u"ALTER DATABASE %1 RENAME TO %2"_s.arg(from, to), error);
+}
+
+QString partialPostgresName(QSqlDatabase maintenance, QString *error)
+{
+    QSqlQuery q(maintenance);
+    if (!q.exec(u"SELECT pg_backend_pid()"_s) || !q.next()) {
+        if (error)
+            *error = errorText(q.lastError());
+        return {};
+    }
+    return PartialPrefix + QString::number(q.value(0).toLongLong());
+}
+
+int dropStalePartials(QSqlDatabase maintenance)
+{
+    // A partial database whose set-up still holds its connection is left alone; so is one that
+    // somebody else is connected to (a plain DROP refuses it).
+    QStringList stale;
+    {
+        // The driver reads a result through a cursor in a transaction of its own, which must
+        // be over before DROP DATABASE (never run in a transaction).
+        QSqlQuery q(maintenance);
+        q.prepare(u"SELECT datname FROM pg_database WHERE starts_with(datname, ?) AND NOT EXISTS "
+                  "(SELECT 1 FROM pg_stat_activity a WHERE CAST(? AS text) || a.pid::text = datname)"_s);
+        q.addBindValue(PartialPrefix);
+        q.addBindValue(PartialPrefix);
+        if (!q.exec())
+            return 0;
+        while (q.next())
+            stale << q.value(0).toString();
+    }
+    int dropped = 0;
+    for (const QString &name : std::as_const(stale)) {
+        if (!refuseName(name, nullptr) && runOn(maintenance, u"DROP DATABASE IF EXISTS %1"_s.arg(name), nullptr))
+            ++dropped;
+    }
+    return dropped;
 }
 
 namespace {
@@ -321,13 +449,8 @@ bool grantProgramRole(QSqlDatabase db, const QString &role, const QString &passw
 bool dropPostgresDatabase(const QString &maintenanceConnectString, const QString &name,
                           QString *error)
 {
-    if (!isPlainIdentifier(name)) {
-        if (error)
-            *error = u"database name must be lower-case letters, digits and '_'"_s;
-        return false;
-    }
-    return runOnMaintenance(maintenanceConnectString,
-                            u"DROP DATABASE IF EXISTS %1 WITH (FORCE)"_s.arg(name), error);
+    return !refuseName(name, error)
+        && runOnMaintenance(maintenanceConnectString, dropStatement(name), error);
 }
 
 } // namespace DatabaseSetup

@@ -30,7 +30,7 @@ QString n_connectservice::dbParmFromSettings(const QString &path)
     // The password is an attribute value of the connection string (quoted as ODBC does when it
     // holds ';' or braces) inside DBParm's quotes (where a quote is doubled).
     QString connectString = u"DSN="_s + gc_exename + u";UID=dba;PWD="_s
-        + Transaction::connectValue(settings.value(section, u"DataSourcePassword"_s, u"kwd8305627"_s));
+        + Transaction::connectValue(settings.value(section, u"DataSourcePassword"_s, defaultDataSourcePassword()));
     connectString.replace(u"'"_s, u"''"_s);
     return u"ConnectString='"_s + connectString + u"'"_s;
 }

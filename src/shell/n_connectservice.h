@@ -26,6 +26,8 @@ public:
     static bool autoCommitFromText(const QString &text, bool *recognised = nullptr);
 
     static QString settingsFilePath();
+    // The password of the database user "dba" when DataSourcePassword is not set.
+    static QString defaultDataSourcePassword() { return QStringLiteral("kwd8305627"); }
     // The DBParm setting of the settings file at path, or the default built from its
     // DataSourcePassword setting (the database user "dba" of the data source gc_exename).
     static QString dbParmFromSettings(const QString &path);

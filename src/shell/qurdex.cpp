@@ -57,6 +57,20 @@ bool qurdex::open()
     windows.open<w_flash>();
     m_sound->play(u"start.wav"_s);
 
+    // The start script could not make the embedded database and had no terminal to say why on
+    // (a start from the desktop menu): the reason is shown, and nothing is connected.
+    const QString setupError = qEnvironmentVariable("QURDEX_SETUP_ERROR");
+    if (!setupError.isEmpty()) {
+        messageBox(u"警告"_s,
+                   u"数据库尚未建立，系统无法运行! 解决方案:\r在终端中运行 qurdex，按提示输入用户 kwartz 和 "
+                   "principalrole 的口令，以建立数据库。\r\r"_s
+                       + setupError,
+                   MessageIcon::Exclamation);
+        if (Window *splash = windows.find<w_flash>())
+            splash->close();
+        return false;
+    }
+
     auto lnv_connectserv = std::make_unique<n_connectservice>();
     if (lnv_connectserv->of_connectdb() == 0) {
         connect(&windows, &WindowManager::lastWindowClosed, this, &qurdex::close,

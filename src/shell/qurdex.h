@@ -19,8 +19,9 @@ public:
     static qurdex *current();
 
     void create();
-    // The start-up. False when the database could not be reached: the warning has been shown,
-    // and the process is to end.
+    // The start-up. False when the database could not be reached, or the start script could not
+    // make it (QURDEX_SETUP_ERROR holds why): the warning has been shown, and the process is to
+    // end.
     bool open();
     void close();
     void destroy();

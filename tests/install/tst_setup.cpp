@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -22,6 +23,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <sys/file.h>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -35,12 +37,25 @@ class TstSetup : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void interruptedSetup_data();
     void interruptedSetup();
+    void stoppedAtPasswordPrompt();
+    void refusedTargets_data();
+    void refusedTargets();
     void startScriptKeepsSecretsPrivate();
+    void workingFolders_data();
+    void workingFolders();
+    void copiedAndMovedFolder_data();
+    void copiedAndMovedFolder();
+    void startWithoutTerminal();
+    void postgresqlRecipe_data();
     void postgresqlRecipe();
+    void interruptedPostgresSetup_data();
+    void interruptedPostgresSetup();
+    void defaultPasswordRefused();
     void serverPasswordAndFailedSetUp();
     void upgradeAddsIndex();
 
@@ -110,16 +125,90 @@ private:
         return n;
     }
 
+    static QStringList startArgs(const QString &home, const QString &program = u"true"_s)
+    {
+        return { home, source(u"install"_s), setupTool(), program,
+                 QStringLiteral(QURDEX_SQLITE_ODBC_DRIVER), QStringLiteral(QURDEX_PG_ODBC_DRIVER) };
+    }
+    static QString adminConnectString()
+    {
+        return DatabaseSetup::postgresConnectString(u"127.0.0.1"_s, qEnvironmentVariableIntValue("QURDEX_PG_PORT"),
+                                                    u"qurdex"_s, {}, u"postgres"_s);
+    }
+    // The first value of a statement on the server's maintenance database as its owner, or
+    // "-" on failure.
+    static QString adminValue(const QString &sql, const QString &database = u"postgres"_s)
+    {
+        QString out = u"-"_s;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QODBC"_s, u"admin"_s);
+            Transaction::setConnectString(db, DatabaseSetup::postgresConnectString(
+                u"127.0.0.1"_s, qEnvironmentVariableIntValue("QURDEX_PG_PORT"), u"qurdex"_s, {}, database));
+            QSqlQuery q(db);
+            if (db.open() && q.exec(sql))
+                out = q.next() ? q.value(0).toString() : QString();
+        }
+        QSqlDatabase::removeDatabase(u"admin"_s);
+        return out;
+    }
+    static void writeRoleSettings(const QString &dir, const QString &role, const QString &password)
+    {
+        QString connectString = u"DSN=qurdex;UID=%1;PWD=%2"_s.arg(role, Transaction::connectValue(password));
+        connectString.replace(u"'"_s, u"''"_s);
+        QFile ini(QDir(dir).filePath(u"qurdex.ini"_s));
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(u"[connection]\nDBParm=\"ConnectString='%1'\"\n"_s.arg(connectString).toUtf8());
+    }
+    // Starts the program in home, as the start script leaves it there, and logs in as kwartz.
+    void startAndLogIn(const QString &home)
+    {
+        qputenv("ODBCINI", QDir(home).filePath(u"odbc.ini"_s).toLocal8Bit());
+        if (m_previousDir.isEmpty())
+            m_previousDir = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(home));
+        m_app = std::make_unique<qurdex>();
+        m_app->create();
+        QVERIFY2(m_app->open(), qPrintable(sqlca.sqlErrText() + Ui::lastBoxText()));
+        auto *login = WindowManager::instance().find<w_user_login>();
+        QVERIFY(login);
+        Ui::type(login->sle_1, u"kwartz"_s);
+        Ui::type(login->sle_2, TestDatabase::kwartzPassword);
+        Ui::click(login->cb_1);
+        QVERIFY(WindowManager::instance().find<w_main_window>());
+    }
+    void stopProgram()
+    {
+        Ui::closeAllWindows();
+        if (sqlca.isConnected())
+            sqlca.disconnect();
+        gc_current_user.clear();
+        m_app.reset();
+        if (!m_previousDir.isEmpty())
+            QDir::setCurrent(m_previousDir);
+        m_previousDir.clear();
+    }
+
     std::unique_ptr<qurdex> m_app;
-    // The recipe's working directory. The driver manager takes the folder of its driver list
-    // (ODBCSYSINI) once per process, at its first use, so it is named before any connection.
+    QString m_previousDir;
+    // The recipe's working directories.
     QTemporaryDir m_recipeTop;
 };
 
 void TstSetup::initTestCase()
 {
-    if (TestDatabase::isPostgreSql())
-        qputenv("ODBCSYSINI", m_recipeTop.filePath(u"run"_s).toLocal8Bit());
+    // The suite's driver list (ODBCSYSINI) names the drivers as the start script's does.
+    QVERIFY(QFile::exists(qEnvironmentVariable("ODBCSYSINI") + u"/odbcinst.ini"_s));
+}
+
+void TstSetup::cleanupTestCase()
+{
+    // Connections name the drivers through the installation's driver list, which keeps the
+    // PostgreSQL driver's log off: nothing of this process is left in the temporary folder.
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const QStringList logs = QDir(u"/tmp"_s).entryList(
+        { u"psqlodbc_%1_*%2.log"_s.arg(program, pid) }, QDir::Files);
+    QVERIFY2(logs.isEmpty(), qPrintable(logs.join(u' ')));
 }
 
 void TstSetup::init()
@@ -130,11 +219,7 @@ void TstSetup::init()
 
 void TstSetup::cleanup()
 {
-    Ui::closeAllWindows();
-    if (sqlca.isConnected())
-        sqlca.disconnect();
-    gc_current_user.clear();
-    m_app.reset();
+    stopProgram();
 }
 
 void TstSetup::interruptedSetup_data()
@@ -173,15 +258,93 @@ void TstSetup::interruptedSetup()
                  QStringList());
     }
 
-    // A new run makes a complete database, readable by its owner only.
+    // A new run makes a complete database, readable by its owner only. It removes what stopped
+    // runs left (a partial file nobody holds, a journal without its database) and leaves the
+    // file of a set-up running beside it, which holds a lock on it.
+    QFile beside(dir.filePath(u".qurdex.db.setup-beside"_s));
+    QVERIFY(beside.open(QIODevice::WriteOnly));
+    QCOMPARE(::flock(beside.handle(), LOCK_EX), 0);
+    for (const char *name : { ".qurdex.db.setup-stale1", ".qurdex.db.setup-stale1-journal",
+                              ".qurdex.db.setup-stale2-journal" }) {
+        QFile stale(dir.filePath(QString::fromLatin1(name)));
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+    }
     QString output;
     QCOMPARE(run(setupTool(), { u"--sqlite"_s, target }, dir.path(), &output), 0);
     QCOMPARE(userCount(target), 2);
     QVERIFY(ownerOnly(target));
+    QCOMPARE(QDir(dir.path()).entryList({ u".qurdex.db.setup-*"_s }, QDir::Hidden | QDir::Files),
+             QStringList{ u".qurdex.db.setup-beside"_s });
     // And then leaves it as it is.
     QCOMPARE(run(setupTool(), { u"--sqlite"_s, target }, dir.path(), &output), 1);
     QVERIFY2(output.contains(u"exists already"_s), qPrintable(output));
     QCOMPARE(userCount(target), 2);
+}
+
+void TstSetup::stoppedAtPasswordPrompt()
+{
+    if (TestDatabase::isPostgreSql())
+        QSKIP("the embedded database's set-up");
+    // Ctrl-C at the password prompt of a terminal (script(1) gives the tool one): the terminal
+    // has its echo back afterwards, and nothing is left in the folder.
+    QTemporaryDir dir;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"QURDEX_KWARTZ_PASSWORD"_s);
+    env.remove(u"QURDEX_PRINCIPALROLE_PASSWORD"_s);
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(dir.path());
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    const QString command = u"trap : INT; '%1' --sqlite qurdex.db; stty -a | tr ' ' '\\n' | grep -x -- '-\\?echo'"_s
+                                .arg(setupTool());
+    p.start(u"script"_s, { u"-qec"_s, u"sh -c \"%1\""_s.arg(command), u"/dev/null"_s });
+    QVERIFY(p.waitForStarted());
+    QByteArray output;
+    while (!output.contains("Password for kwartz") && p.waitForReadyRead(10000))
+        output += p.readAll();
+    QVERIFY2(output.contains("Password for kwartz"), output.constData());
+    p.write("\x03");
+    QVERIFY(p.waitForFinished(10000));
+    output += p.readAll();
+    QVERIFY2(output.contains("echo") && !output.contains("-echo"), output.constData());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TstSetup::refusedTargets_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("linkTo"); // empty: no link
+    QTest::addColumn<QString>("said");
+    QTest::newRow("dangling link") << u"qurdex.db"_s << u"elsewhere/qurdex.db"_s << u"symbolic link"_s;
+    QTest::newRow("link to a file") << u"qurdex.db"_s << u"other.db"_s << u"symbolic link"_s;
+    QTest::newRow("file name the driver cannot take") << u"a;b.db"_s << QString() << u"file name"_s;
+}
+
+void TstSetup::refusedTargets()
+{
+    if (TestDatabase::isPostgreSql())
+        QSKIP("the embedded database's set-up");
+    QFETCH(QString, name);
+    QFETCH(QString, linkTo);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(name);
+    if (!linkTo.isEmpty()) {
+        QVERIFY(QFile::link(linkTo, target));
+        if (!linkTo.contains(u'/')) {
+            QFile other(dir.filePath(linkTo));
+            QVERIFY(other.open(QIODevice::WriteOnly));
+        }
+    }
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QString output;
+    QCOMPARE(run(setupTool(), { u"--sqlite"_s, target }, dir.path(), &output), 1);
+    QVERIFY2(output.contains(said), qPrintable(output));
+    // Nothing written, neither beside the target nor through the link.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), before);
+    QVERIFY(!QFile::exists(dir.filePath(u"elsewhere"_s)));
+    if (!linkTo.isEmpty() && !linkTo.contains(u'/'))
+        QCOMPARE(QFileInfo(dir.filePath(linkTo)).size(), 0);
 }
 
 void TstSetup::startScriptKeepsSecretsPrivate()
@@ -200,27 +363,159 @@ void TstSetup::startScriptKeepsSecretsPrivate()
         QVERIFY2(ownerOnly(QDir(home).filePath(QString::fromLatin1(name))), name);
     QCOMPARE(userCount(QDir(home).filePath(u"qurdex.db"_s)), 2);
 
-    // A last-login file left readable by everyone is made private at the next start.
+    // Modes the administrator gave are kept at the next start: a read-only database, a
+    // settings file and a last-login file shared with the group.
+    using P = QFileDevice;
+    const QList<std::pair<QString, QFileDevice::Permissions>> modes = {
+        { u"qurdex.db"_s, P::ReadOwner },
+        { u"qurdex.ini"_s, P::ReadOwner | P::WriteOwner | P::ReadGroup },
+        { u"qurdex.dat"_s, P::ReadOwner | P::WriteOwner | P::ReadGroup | P::WriteGroup },
+    };
     QFile dat(QDir(home).filePath(u"qurdex.dat"_s));
     QVERIFY(dat.open(QIODevice::WriteOnly));
     dat.write("kwartz");
     dat.close();
-    QVERIFY(dat.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                               | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    for (const auto &[name, mode] : modes)
+        QVERIFY(QFile::setPermissions(QDir(home).filePath(name), mode));
     QCOMPARE(run(source(u"install/qurdex-start"_s), args, top.path(), &output), 0);
-    QVERIFY(ownerOnly(dat.fileName()));
+    // (The bits of the user running the test say what that user may do, not the file's mode.)
+    const QFileDevice::Permissions user = P::ReadUser | P::WriteUser | P::ExeUser;
+    for (const auto &[name, mode] : modes)
+        QCOMPARE(QFile::permissions(QDir(home).filePath(name)) & ~user, mode);
+}
+
+void TstSetup::workingFolders_data()
+{
+    QTest::addColumn<QString>("folder");
+    for (const QString &folder : { u"semi;colon"_s, u"amp&ersand"_s, u"pipe|bar"_s, u"quote'mark"_s,
+                                   u"with space"_s, u"非ASCII目录"_s, u"a.dsn"_s })
+        QTest::newRow(folder.toUtf8().constData()) << folder;
+}
+
+void TstSetup::workingFolders()
+{
+    if (TestDatabase::isPostgreSql())
+        QSKIP("the embedded database's working directory");
+    // The start script makes the working folder and its database wherever the folder lies,
+    // and the program starts there.
+    QFETCH(QString, folder);
+    QTemporaryDir top;
+    const QString home = top.filePath(folder + u"/run"_s);
+    QString output;
+    QCOMPARE(run(source(u"install/qurdex-start"_s), startArgs(home), top.path(), &output), 0);
+    QVERIFY2(QFileInfo(QDir(home).filePath(u"qurdex.db"_s)).size() > 0, qPrintable(output));
+    // Nothing was written beside the folder.
+    QCOMPARE(QDir(top.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{ folder });
+    QCOMPARE(QDir(top.filePath(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{ u"run"_s });
+    startAndLogIn(home);
+}
+
+void TstSetup::copiedAndMovedFolder_data()
+{
+    QTest::addColumn<bool>("earlier");
+    QTest::newRow("made now") << false;
+    // Its data source names the database by the absolute path an earlier start wrote.
+    QTest::newRow("made by an earlier start") << true;
+}
+
+void TstSetup::copiedAndMovedFolder()
+{
+    if (TestDatabase::isPostgreSql())
+        QSKIP("the embedded database's working directory");
+    QFETCH(bool, earlier);
+    // Each folder opens the database in it: a copy its copy, a moved folder its own.
+    QTemporaryDir top;
+    const QString first = top.filePath(u"first"_s);
+    QCOMPARE(run(source(u"install/qurdex-start"_s), startArgs(first), top.path()), 0);
+    if (earlier) {
+        QFile odbc(QDir(first).filePath(u"odbc.ini"_s));
+        QVERIFY(odbc.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(odbc.readAll());
+        odbc.close();
+        text.replace(u"Database    = qurdex.db"_s, u"Database    = %1/qurdex.db"_s.arg(first));
+        text.prepend(u"; The data source \"qurdex\". The start script writes a copy with the "
+                     "database file's absolute path\n"_s);
+        QVERIFY(odbc.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        odbc.write(text.toUtf8());
+    }
+    const QString copy = top.filePath(u"copy"_s);
+    QCOMPARE(run(u"cp"_s, { u"-a"_s, first, copy }, top.path()), 0);
+    QCOMPARE(sqliteValue(QDir(copy).filePath(u"qurdex.db"_s),
+                         u"UPDATE userinfo SET cname = 'the copy' WHERE name = 'kwartz'"_s),
+             QString());
+    const QString moved = top.filePath(u"moved"_s);
+    QVERIFY(QDir().rename(first, moved));
+
+    for (const auto &[home, cname] : { std::pair{ copy, u"the copy"_s }, std::pair{ moved, u"kwartz"_s } }) {
+        QCOMPARE(run(source(u"install/qurdex-start"_s), startArgs(home), top.path()), 0);
+        startAndLogIn(home);
+        if (QTest::currentTestFailed())
+            return;
+        QVariantList row;
+        QCOMPARE(sqlca.selectInto(u"SELECT cname FROM userinfo WHERE name = 'kwartz'"_s, {}, &row), 0);
+        QCOMPARE(row.value(0).toString(), cname);
+        stopProgram();
+    }
+}
+
+void TstSetup::startWithoutTerminal()
+{
+    if (TestDatabase::isPostgreSql())
+        QSKIP("the embedded database's set-up");
+    // Started from a desktop menu before the database exists, without the passwords: the
+    // program is started to show why the set-up could not make it.
+    QTemporaryDir top;
+    const QString program = top.filePath(u"program"_s);
+    {
+        QFile f(program);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nprintf '%s' \"$QURDEX_SETUP_ERROR\" > \"$0.said\"\n");
+    }
+    QVERIFY(QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"QURDEX_KWARTZ_PASSWORD"_s);
+    env.remove(u"QURDEX_PRINCIPALROLE_PASSWORD"_s);
+    p.setProcessEnvironment(env);
+    p.start(source(u"install/qurdex-start"_s), startArgs(top.filePath(u"home"_s), program));
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    QFile said(program + u".said"_s);
+    QVERIFY(said.open(QIODevice::ReadOnly));
+    QVERIFY2(said.readAll().contains("no password for kwartz"), p.readAllStandardError().constData());
+    QVERIFY(!QFile::exists(top.filePath(u"home/qurdex.db"_s)));
+}
+
+void TstSetup::postgresqlRecipe_data()
+{
+    // Characters that end or open a value of a connection string, a quote of DBParm, ones that
+    // the PostgreSQL driver decodes in a plain value, the text by which Qt's driver takes a
+    // string for a file data source, and characters that the client library's preparation
+    // keeps (密) and folds (Ａ to A).
+    QTest::addColumn<QString>("rolePassword");
+    QTest::newRow("separators, braces and quote") << u"p;w}x{'q密Ａ"_s;
+    QTest::newRow("percent") << u"c%41d"_s;
+    QTest::newRow("plus") << u"a+b"_s;
+    QTest::newRow(".dsn") << u"pw.DSN;x"_s;
+    QTest::newRow("quote and blanks at the ends") << u" it's q "_s;
+    QTest::newRow("not ASCII") << u"口令Ａ"_s;
 }
 
 void TstSetup::postgresqlRecipe()
 {
     if (!TestDatabase::isPostgreSql())
         QSKIP("the shared database's recipe");
+    QFETCH(QString, rolePassword);
+    static int round = 0;
+    ++round;
     const int port = qEnvironmentVariableIntValue("QURDEX_PG_PORT");
+    // One database name for every round (each drops its database at its end): the driver
+    // manager reads the data source list once per process.
     const QString database = u"recipe_%1"_s.arg(QCoreApplication::applicationPid());
-    const QString role = u"recipe_user_%1"_s.arg(QCoreApplication::applicationPid());
-    // Characters that end or open a value of a connection string, a quote of DBParm, and
-    // characters that the client library's preparation keeps (密) and folds (Ａ to A).
-    const QString rolePassword = u"p;w}x{'q密Ａ"_s;
+    const QString role = u"recipe_user_%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(round);
     const QString admin = DatabaseSetup::postgresConnectString(u"127.0.0.1"_s, port, u"qurdex"_s,
                                                                {}, u"postgres"_s);
 
@@ -267,10 +562,7 @@ void TstSetup::postgresqlRecipe()
                    "Port       = %1\nDatabase   = %2\n"_s.arg(port).arg(database).toUtf8());
     }
     // Step 3: the start; the script prepares the rest of the working directory.
-    const QStringList args = { home, source(u"install"_s), setupTool(), u"true"_s,
-                               QStringLiteral(QURDEX_SQLITE_ODBC_DRIVER),
-                               QStringLiteral(QURDEX_PG_ODBC_DRIVER) };
-    QCOMPARE(run(source(u"install/qurdex-start"_s), args, m_recipeTop.path(), &output), 0);
+    QCOMPARE(run(source(u"install/qurdex-start"_s), startArgs(home), m_recipeTop.path(), &output), 0);
     QVERIFY(!QFile::exists(QDir(home).filePath(u"qurdex.db"_s)));
     // The server asks this role for its password (see the suite's server set-up).
     {
@@ -283,26 +575,15 @@ void TstSetup::postgresqlRecipe()
     QSqlDatabase::removeDatabase(u"admin"_s);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QODBC"_s, u"wrong"_s);
-        db.setDatabaseName(DatabaseSetup::postgresConnectString(u"127.0.0.1"_s, port, role,
-                                                                u"wrong"_s, database));
+        Transaction::setConnectString(db, DatabaseSetup::postgresConnectString(u"127.0.0.1"_s, port, role,
+                                                                               u"wrong"_s, database));
         QVERIFY2(!db.open(), "the server does not check the role's password");
     }
     QSqlDatabase::removeDatabase(u"wrong"_s);
 
-    qputenv("ODBCINI", QDir(home).filePath(u"odbc.ini"_s).toLocal8Bit());
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(home);
-    auto back = qScopeGuard([&] { QDir::setCurrent(previous); });
-
-    m_app = std::make_unique<qurdex>();
-    m_app->create();
-    QVERIFY2(m_app->open(), qPrintable(sqlca.sqlErrText()));
-    auto *login = WindowManager::instance().find<w_user_login>();
-    QVERIFY(login);
-    Ui::type(login->sle_1, u"kwartz"_s);
-    Ui::type(login->sle_2, TestDatabase::kwartzPassword);
-    Ui::click(login->cb_1);
-    QVERIFY(WindowManager::instance().find<w_main_window>());
+    startAndLogIn(home);
+    if (QTest::currentTestFailed())
+        return;
 
     // One customer saved through the program's own login role.
     m_menu->item(u"m_往来客户"_s)->trigger();
@@ -341,6 +622,93 @@ void TstSetup::postgresqlRecipe()
     QCOMPARE(other.connect(), -1);
 }
 
+void TstSetup::interruptedPostgresSetup_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("afterMs"); // -1: when the database being built appears
+    QTest::newRow("killed at once") << int(SIGKILL) << 0;
+    QTest::newRow("killed when the database appears") << int(SIGKILL) << -1;
+    QTest::newRow("terminated when the database appears") << int(SIGTERM) << -1;
+    QTest::newRow("killed while building") << int(SIGKILL) << 150;
+    QTest::newRow("interrupted while building") << int(SIGINT) << 300;
+}
+
+void TstSetup::interruptedPostgresSetup()
+{
+    if (!TestDatabase::isPostgreSql())
+        QSKIP("the shared database's set-up");
+    QFETCH(int, signal);
+    QFETCH(int, afterMs);
+    static int round = 0;
+    ++round;
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QString database = u"stopped_%1_%2"_s.arg(pid).arg(round);
+    const QString role = u"stopped_user_%1_%2"_s.arg(pid).arg(round);
+    QTemporaryDir dir;
+    writeRoleSettings(dir.path(), role, u"s3cret+%"_s);
+    auto dropAll = qScopeGuard([&] {
+        QString ignored;
+        DatabaseSetup::dropPostgresDatabase(adminConnectString(), database, &ignored);
+        adminValue(u"DROP ROLE IF EXISTS "_s + role);
+    });
+    const QStringList args = { u"--postgresql"_s, u"--port"_s, qEnvironmentVariable("QURDEX_PG_PORT"),
+                               u"--user"_s, u"qurdex"_s, u"--database"_s, database };
+    const QString partials = u"SELECT COUNT(*) FROM pg_database WHERE datname LIKE 'qurdex_setup_partial_%'"_s;
+
+    QProcess p;
+    p.setProcessEnvironment(passwords());
+    p.setWorkingDirectory(dir.path());
+    p.start(setupTool(), args);
+    QVERIFY(p.waitForStarted());
+    if (afterMs < 0) {
+        for (int i = 0; i < 2000 && p.state() == QProcess::Running && adminValue(partials) == u"0"_s; ++i)
+            QTest::qSleep(5);
+    } else {
+        p.waitForFinished(afterMs);
+    }
+    if (p.state() == QProcess::Running) {
+        ::kill(pid_t(p.processId()), signal);
+        QVERIFY(p.waitForFinished());
+    }
+    // The database has its name only when it is complete.
+    const bool made = adminValue(u"SELECT COUNT(*) FROM pg_database WHERE datname = '%1'"_s.arg(database)) == u"1"_s;
+    if (!made) {
+        // The stopped set-up's connection ends with it; a new run then completes.
+        for (int i = 0; i < 500 && adminValue(u"SELECT COUNT(*) FROM pg_stat_activity a JOIN pg_database d "
+                                              "ON d.datname = 'qurdex_setup_partial_' || a.pid"_s) != u"0"_s; ++i)
+            QTest::qSleep(10);
+        QString output;
+        QCOMPARE(run(setupTool(), args, dir.path(), &output), 0);
+        QVERIFY2(output.contains(u"Created the database "_s + database), qPrintable(output));
+    }
+    QCOMPARE(adminValue(u"SELECT COUNT(*) FROM userinfo"_s, database), u"2"_s);
+    QCOMPARE(adminValue(u"SELECT COUNT(*) FROM pg_roles WHERE rolname = '%1'"_s.arg(role)), u"1"_s);
+    QCOMPARE(adminValue(partials), u"0"_s);
+    // And a further run leaves it as it is.
+    QString output;
+    QCOMPARE(run(setupTool(), args, dir.path(), &output), 1);
+    QVERIFY2(output.contains(u"exists already"_s), qPrintable(output));
+}
+
+void TstSetup::defaultPasswordRefused()
+{
+    if (!TestDatabase::isPostgreSql())
+        QSKIP("the shared database's set-up");
+    // Without settings the program logs in as "dba" with its built-in password: the set-up does
+    // not give a role of the whole server that password, and changes nothing.
+    QTemporaryDir dir;
+    const QString database = u"refused_"_s + QString::number(QCoreApplication::applicationPid());
+    const QString before = adminValue(u"SELECT COALESCE(rolpassword, '-') FROM pg_authid WHERE rolname = 'dba'"_s);
+    QString output;
+    QCOMPARE(run(setupTool(), { u"--postgresql"_s, u"--port"_s, qEnvironmentVariable("QURDEX_PG_PORT"),
+                                u"--user"_s, u"qurdex"_s, u"--database"_s, database },
+                 dir.path(), &output),
+             1);
+    QVERIFY2(output.contains(u"built-in default"_s) && output.contains(u"DataSourcePassword"_s), qPrintable(output));
+    QCOMPARE(adminValue(u"SELECT COALESCE(rolpassword, '-') FROM pg_authid WHERE rolname = 'dba'"_s), before);
+    QCOMPARE(adminValue(u"SELECT COUNT(*) FROM pg_database WHERE datname = '%1'"_s.arg(database)), u"0"_s);
+}
+
 void TstSetup::serverPasswordAndFailedSetUp()
 {
     if (!TestDatabase::isPostgreSql())
@@ -361,8 +729,9 @@ void TstSetup::serverPasswordAndFailedSetUp()
         QSqlDatabase::removeDatabase(u"admin"_s);
         return ok;
     };
-    // A server user who may create databases and roles, and must give its password.
-    QVERIFY(onAdmin(u"CREATE ROLE %1 LOGIN CREATEDB CREATEROLE PASSWORD 'adm;pw' IN ROLE qurdex_password"_s.arg(adminRole)));
+    // A server user who may create databases and roles, and must give its password (one that
+    // the PostgreSQL driver would decode if it were not braced).
+    QVERIFY(onAdmin(u"CREATE ROLE %1 LOGIN CREATEDB CREATEROLE PASSWORD 'adm+w%41' IN ROLE qurdex_password"_s.arg(adminRole)));
     auto dropAll = qScopeGuard([&] {
         QString ignored;
         DatabaseSetup::dropPostgresDatabase(admin, database, &ignored);
@@ -410,7 +779,7 @@ void TstSetup::serverPasswordAndFailedSetUp()
     QString output;
     QCOMPARE(setUp(QString(), &output), 1);
     QVERIFY2(output.contains(u"PGPASSWORD"_s), qPrintable(output));
-    QCOMPARE(setUp(u"adm;pw"_s, &output), 1);
+    QCOMPARE(setUp(u"adm+w%41"_s, &output), 1);
     QVERIFY2(output.contains(u"pg_reserved"_s), qPrintable(output));
     // Nothing half-made is left: the database is gone again.
     bool exists = true;
@@ -436,7 +805,7 @@ void TstSetup::serverPasswordAndFailedSetUp()
         DatabaseSetup::dropPostgresDatabase(admin, database, &ignored);
         onAdmin(u"DROP ROLE IF EXISTS made_by_"_s + pid);
     });
-    QCOMPARE(setUp(u"adm;pw"_s, &output, true), 0);
+    QCOMPARE(setUp(u"adm+w%41"_s, &output, true), 0);
     QVERIFY2(output.contains(u"Password of %1 on the PostgreSQL server"_s.arg(adminRole)), qPrintable(output));
     QVERIFY2(output.contains(u"Created the login role made_by_"_s + pid), qPrintable(output));
 }

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -266,20 +268,26 @@ void TstLogin::lastLoginOffered_data()
 {
     QTest::addColumn<QByteArray>("file"); // null: no file
     QTest::addColumn<QString>("offered");
-    QTest::newRow("no file") << QByteArray() << QString();
-    QTest::newRow("empty file") << QByteArray("") << QString();
-    QTest::newRow("first line only") << QByteArray("abc\nmore\nlines") << u"abc"_s;
-    QTest::newRow("GBK name") << QByteArray::fromHex("d5c5c8fd") << u"张三"_s;
+    QTest::addColumn<bool>("fifo"); // a FIFO under the name instead
+    QTest::newRow("no file") << QByteArray() << QString() << false;
+    QTest::newRow("empty file") << QByteArray("") << QString() << false;
+    QTest::newRow("first line only") << QByteArray("abc\nmore\nlines") << u"abc"_s << false;
+    QTest::newRow("GBK name") << QByteArray::fromHex("d5c5c8fd") << u"张三"_s << false;
     // A file far longer than a login name is read no further than a name can be.
-    QTest::newRow("one huge line") << QByteArray(8 << 20, 'n') << QString(w_user_login::LoginNameBytes, u'n');
+    QTest::newRow("one huge line") << QByteArray(8 << 20, 'n') << QString(w_user_login::LoginNameBytes, u'n') << false;
+    // Nobody writes to it: the login window opens all the same, with no name offered.
+    QTest::newRow("FIFO") << QByteArray() << QString() << true;
 }
 
 void TstLogin::lastLoginOffered()
 {
     QFETCH(QByteArray, file);
     QFETCH(QString, offered);
+    QFETCH(bool, fifo);
     if (!file.isNull())
         writeLastLogin(file);
+    if (fifo)
+        QCOMPARE(::mkfifo(QFile::encodeName(m_session->dir().file(u"qurdex.dat"_s)).constData(), 0600), 0);
     w_user_login *login = start();
     QVERIFY(login);
     Ui::settle();

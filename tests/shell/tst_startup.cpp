@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -29,6 +30,7 @@ private slots:
     void connectsAndOffersLogin();
     void refusedDataSourceWarnsAndEnds_data();
     void refusedDataSourceWarnsAndEnds();
+    void setupFailureWarnsAndEnds();
     void cancelledLoginDisconnects();
     void failedDisconnectIsReported();
 };
@@ -103,6 +105,25 @@ void TstStartup::refusedDataSourceWarnsAndEnds()
     QVERIFY(WindowManager::instance().openWindows().isEmpty());
     QVERIFY(!sqlca.isConnected());
     QVERIFY(!QFile::exists(dir.file(u"absent.db"_s)));
+}
+
+void TstStartup::setupFailureWarnsAndEnds()
+{
+    // Started from the desktop menu before the database exists: the start script hands over
+    // why it could not make the database, and the program says it in a window.
+    TestWorkDir dir;
+    qputenv("QURDEX_SETUP_ERROR", "qurdex-setup: no password for kwartz");
+    auto unset = qScopeGuard([] { qunsetenv("QURDEX_SETUP_ERROR"); });
+    qurdex app;
+    app.create();
+    QVERIFY(!app.open());
+    QCOMPARE(Ui::boxes().size(), 1);
+    QCOMPARE(Ui::boxes().first().title, u"警告"_s);
+    QVERIFY2(Ui::lastBoxText().startsWith(u"数据库尚未建立，系统无法运行!"_s), qPrintable(Ui::lastBoxText()));
+    QVERIFY(Ui::lastBoxText().endsWith(u"qurdex-setup: no password for kwartz"_s));
+    Ui::settle();
+    QVERIFY(WindowManager::instance().openWindows().isEmpty());
+    QVERIFY(!sqlca.isConnected());
 }
 
 void TstStartup::cancelledLoginDisconnects()

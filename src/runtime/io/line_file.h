@@ -7,7 +7,8 @@ namespace line_file {
 
 // The text up to the first line end (LF, or CR LF) or the end of the file, but no more than
 // maxBytes bytes of it (cut at a whole character): no more of the file is read than that line
-// can take. Empty when the file is missing or unreadable; *ok (when given) tells the two apart.
+// can take. Empty when the file is missing, unreadable or not a regular file (a FIFO, a
+// folder), which is never waited on; *ok (when given) tells the two apart.
 QString readFirstLine(const QString &path, int maxBytes, bool *ok = nullptr);
 
 // Replaces the file as a whole with text, without a line end. The new content is written to a

@@ -102,7 +102,7 @@ QString unbraced(const QString &value)
 QString Transaction::connectValue(const QString &value)
 {
     const bool plain = !value.contains(u';') && !value.contains(u'{') && !value.contains(u'}')
-        && value.trimmed() == value;
+        && !value.contains(u'%') && !value.contains(u'+') && value.trimmed() == value;
     if (plain)
         return value;
     QString escaped = value;
@@ -121,6 +121,27 @@ QList<std::pair<QString, QString>> Transaction::connectAttributes(const QString 
         out.append({ part.left(eq).trimmed(), unbraced(part.mid(eq + 1)) });
     }
     return out;
+}
+
+void Transaction::setConnectString(QSqlDatabase &db, const QString &connectString)
+{
+    // A later attribute overrides an earlier one, as the drivers read them.
+    QString user;
+    QString password;
+    QStringList rest;
+    const QStringList parts = rawAttributes(connectString);
+    for (const QString &part : parts) {
+        const QString key = part.section(u'=', 0, 0).trimmed();
+        if (key.compare(u"UID"_s, Qt::CaseInsensitive) == 0)
+            user = unbraced(part.section(u'=', 1));
+        else if (key.compare(u"PWD"_s, Qt::CaseInsensitive) == 0)
+            password = unbraced(part.section(u'=', 1));
+        else if (!part.trimmed().isEmpty())
+            rest << part;
+    }
+    db.setDatabaseName(qtDatabaseName(rest.join(u';')));
+    db.setUserName(connectValue(user));
+    db.setPassword(connectValue(password));
 }
 
 QString Transaction::qtDatabaseName(const QString &connectString)
@@ -210,7 +231,7 @@ int Transaction::connect()
         full += u";UID="_s + connectValue(logId);
     if (!logPass.isEmpty())
         full += u";PWD="_s + connectValue(logPass);
-    db.setDatabaseName(qtDatabaseName(full));
+    setConnectString(db, full);
     if (!db.open()) {
         setError(db.lastError());
         return m_sqlCode;

@@ -53,9 +53,16 @@ public:
     // handed over as its name followed by the other attributes.
     static QString qtDatabaseName(const QString &connectString);
     // One attribute value written for a connection string: as it stands when it is plain, in
-    // braces (a '}' inside doubled) when it holds ';', a brace or blanks at its ends. Drivers
-    // take braces off only where ODBC asks for them, so a plain value is never braced.
+    // braces (a '}' inside doubled) when it holds ';', a brace, blanks at its ends, '%' or '+'
+    // (the PostgreSQL driver percent-decodes an unbraced value, and reads a braced one as it
+    // stands). Drivers take braces off only where ODBC asks for them, so a plain value is never
+    // braced.
     static QString connectValue(const QString &value);
+    // Hands a connection string to db, a QODBC connection: the user (UID) and password (PWD)
+    // go through setUserName() and setPassword(), which Qt's driver appends as they stand, and
+    // the rest through setDatabaseName() in qtDatabaseName()'s form. So no password is in the
+    // text in which Qt's driver looks for ".dsn" (a file data source) or "DRIVER=".
+    static void setConnectString(QSqlDatabase &db, const QString &connectString);
     // The attributes of a connection string in order, keys as written and values with their
     // braces taken off.
     static QList<std::pair<QString, QString>> connectAttributes(const QString &connectString);

@@ -14,6 +14,8 @@ private slots:
     void connectString();
     void qtDatabaseName_data();
     void qtDatabaseName();
+    void setConnectString_data();
+    void setConnectString();
     void connectValues_data();
     void connectValues();
     void resultCodes();
@@ -78,6 +80,9 @@ void TstTransaction::connectValues_data()
     QTest::newRow("opening brace") << u"{ab"_s << u"{{ab}"_s;
     QTest::newRow("blank at an end") << u" ab"_s << u"{ ab}"_s;
     QTest::newRow("quote and equals stay plain") << u"it's=x"_s << u"it's=x"_s;
+    // The PostgreSQL driver percent-decodes a plain value.
+    QTest::newRow("percent") << u"c%41"_s << u"{c%41}"_s;
+    QTest::newRow("plus") << u"a+b"_s << u"{a+b}"_s;
 }
 
 void TstTransaction::connectValues()
@@ -98,6 +103,37 @@ void TstTransaction::qtDatabaseName()
     QFETCH(QString, connectString);
     QFETCH(QString, expected);
     QCOMPARE(Transaction::qtDatabaseName(connectString), expected);
+}
+
+void TstTransaction::setConnectString_data()
+{
+    QTest::addColumn<QString>("connectString");
+    QTest::addColumn<QString>("databaseName");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    // Qt's driver takes a database name holding ".dsn" for a file data source.
+    QTest::newRow(".dsn in the password") << u"DSN=q;UID=u;PWD=x.DSN"_s << u"q"_s << u"u"_s << u"x.DSN"_s;
+    QTest::newRow("braced password") << u"DSN=q;PWD={a;b}}c};Timeout=5"_s << u"q;Timeout=5"_s << QString() << u"{a;b}}c}"_s;
+    QTest::newRow("plain value braced as the driver needs")
+        << u"DRIVER={X};Database=d;uid=me;pwd=c%41"_s << u"DRIVER={X};Database=d"_s << u"me"_s << u"{c%41}"_s;
+    QTest::newRow("a later password wins") << u"DSN=q;PWD=a;PWD=b"_s << u"q"_s << QString() << u"b"_s;
+    QTest::newRow("no password") << u"DSN=q"_s << u"q"_s << QString() << QString();
+}
+
+void TstTransaction::setConnectString()
+{
+    QFETCH(QString, connectString);
+    QFETCH(QString, databaseName);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QODBC"_s, u"names"_s);
+        Transaction::setConnectString(db, connectString);
+        QCOMPARE(db.databaseName(), databaseName);
+        QCOMPARE(db.userName(), user);
+        QCOMPARE(db.password(), password);
+    }
+    QSqlDatabase::removeDatabase(u"names"_s);
 }
 
 void TstTransaction::resultCodes()
