@@ -323,7 +323,7 @@ void TstSendPrint::printedPdfs()
     QCOMPARE(list.size(), 1);
     for (const QString &text : { u"返修品发货明细表"_s, u"打印机-型号"_s, u"坏了"_s, u"备注1"_s,
                                  u"备注2"_s, u"收货单位:甲供货商"_s, u"发货单位:欧伦卡售后"_s, u"联系电话:12345678"_s, u"经办人:王五"_s,
-                                 u"发货单号:00003"_s, u"20"_s })
+                                 u"发货单号:00003"_s, u"20"_s, u"R0000001"_s, u"SNR0000002"_s })
         QVERIFY2(list.first().contains(text), qPrintable(text + u"\n"_s + list.first()));
     const QString keep = qEnvironmentVariable("SEND_PRINT_KEEP");
     if (!keep.isEmpty()) {
