@@ -9,11 +9,13 @@
 #include "shell/qurdex.h"
 #include "shell/w_user_login.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFrame>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -49,7 +51,7 @@ w_main_window::w_main_window()
     toolBar->setAllowedAreas(Qt::TopToolBarArea);
     fill_toolbar(*m_tree, toolBar);
     m_toolBarHost->addToolBar(Qt::TopToolBarArea, toolBar);
-    connect(toolBar, &QToolBar::topLevelChanged, this, &w_main_window::toolBar_floated);
+    toolBar->installEventFilter(this);
 
     auto *client = new QWidget(m_toolBarHost);
     auto *clientLayout = new QVBoxLayout(client);
@@ -71,16 +73,62 @@ w_main_window::w_main_window()
     m_toolBarHost->setCentralWidget(client);
 }
 
-void w_main_window::toolBar_floated(bool floating)
+bool w_main_window::eventFilter(QObject *watched, QEvent *event)
 {
-    // A floating toolbar carries the application's title for it and is 1980 units wide (held as
-    // its least width, which the toolbar keeps when it settles); it stays where the user drops
-    // it. Back on the frame it takes the frame's width again.
-    if (floating) {
-        if (qurdex *app = qurdex::current())
-            toolBar->setWindowTitle(app->toolbarframetitle);
+    if (watched != toolBar)
+        return Window::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        m_toolBarPress = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+        break;
+    case QEvent::MouseButtonRelease: {
+        // The toolbar handles the drop first: it docks where it opened a gap, or floats.
+        const QPoint at = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+        if ((at - m_toolBarPress).manhattanLength() >= QApplication::startDragDistance())
+            QMetaObject::invokeMethod(this, [this, at] { toolBar_dropped(at); }, Qt::QueuedConnection);
+        break;
     }
-    toolBar->setMinimumWidth(floating ? units::toPixelsX(1980) : 0);
+    case QEvent::Show:
+        // A toolbar being dragged off is a bare window the window manager leaves alone;
+        // dropped off the frame, it shows again as a frameless floating window, which then
+        // gets its title bar.
+        if (toolBar->isWindow() && !toolBar->windowFlags().testFlag(Qt::X11BypassWindowManagerHint)
+            && toolBar->windowFlags().testFlag(Qt::FramelessWindowHint))
+            QMetaObject::invokeMethod(this, &w_main_window::toolBar_settled, Qt::QueuedConnection);
+        break;
+    case QEvent::Close:
+        // The floating toolbar's title bar has no command that would lose the toolbar.
+        event->ignore();
+        return true;
+    default:
+        break;
+    }
+    return Window::eventFilter(watched, event);
+}
+
+void w_main_window::toolBar_settled()
+{
+    // A floating toolbar is a small window with a title bar that carries the application's
+    // title for it, 1980 units wide, where the user dropped it. The width is the floating
+    // window's own: the frame, which held the toolbar, keeps its size.
+    if (!toolBar->isWindow() || !toolBar->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return;
+    const QPoint at = toolBar->pos();
+    const int height = toolBar->height();
+    if (qurdex *app = qurdex::current())
+        toolBar->setWindowTitle(app->toolbarframetitle);
+    toolBar->setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    toolBar->setGeometry(QRect(at, QSize(units::toPixelsX(1980), height)));
+    toolBar->show();
+}
+
+void w_main_window::toolBar_dropped(QPoint at)
+{
+    // A floating toolbar dropped anywhere on the frame docks again along its top edge.
+    if (!toolBar->isWindow() || !frameGeometry().contains(at))
+        return;
+    m_toolBarHost->addToolBar(Qt::TopToolBarArea, toolBar);
+    toolBar->show();
 }
 
 w_main_window::~w_main_window()

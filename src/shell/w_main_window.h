@@ -26,9 +26,14 @@ public:
     QMdiArea *mdi_1;
     QFrame *gb_1;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
-    void toolBar_floated(bool floating);
+    void toolBar_settled();
+    void toolBar_dropped(QPoint at);
 
     MenuTree *m_tree;
     QMainWindow *m_toolBarHost;
+    QPoint m_toolBarPress;   // where the user took the toolbar, in screen coordinates
 };

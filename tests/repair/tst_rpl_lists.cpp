@@ -1,6 +1,8 @@
 #include "common/globals.h"
 #include "common/menu_item.h"
+#include "common/order_list.h"
 #include "list_checks.h"
+#include "print_fixture.h"
 #include "printing/w_dw_print_preview.h"
 #include "repair/w_curr_rpllist.h"
 #include "repair/w_past_rpllist.h"
@@ -8,14 +10,19 @@
 #include "repair/w_wait_rpllist.h"
 #include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/datawindow/datawindow_preview.h"
+#include "runtime/ui/datawindow/print_renderer.h"
 #include "test_session.h"
 #include "ui_driver.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -106,6 +113,8 @@ private slots:
     void pastListBehaviours();
     void pastListWithoutKeyword();
     void waitingPicker();
+    void printedColumns_data();
+    void printedColumns();
 
 private:
     template<class W>
@@ -486,6 +495,57 @@ void TstRplLists::waitingPicker()
     WindowManager::instance().open<w_wait_rpllist>();
     QVERIFY(ran);
     QCOMPARE(message.text_arg, QString());
+}
+
+void TstRplLists::printedColumns_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("expected"); // a pattern of the row's line in the printed text
+
+    // Dates as wide as their columns beside each other and the status; the number, the
+    // model, the telephone and the fault mix Latin letters and digits. (The page holds the
+    // columns up to the telephone and the fault.)
+    QTest::newRow("current") << u"m_业务处理.m_当前业务.m_未结单返修品"_s << u"正在返修"_s
+        << u"R2700001\\s+电视机\\s+TV-29A\\s+保修\\s+2027-01-01\\s+2027-01-02\\s+正在返修\\s+甲公司\\s+T0101"_s;
+    QTest::newRow("closed") << u"m_工具.m_查历史返修单"_s << u"已经结单"_s
+        << u"R2700001\\s+电视机\\s+TV-29A\\s+保修\\s+2027-01-01\\s+甲公司\\s+T0101\\s+SN01坏了"_s;
+}
+
+void TstRplLists::printedColumns()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, status);
+    QFETCH(QString, expected);
+    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    QTemporaryDir dir;
+    dwui::printerHooks() = {};
+    dwui::printerHooks().printerInstalled = [] { return false; };
+    dwui::printerHooks().fallbackFolder = dir.path();
+    addOrder(u"R2700001"_s, status, u"电视机"_s,
+             { { u"rpl_specs"_s, u"TV-29A"_s }, { u"rpl_way"_s, u"保修"_s }, { u"cust_name"_s, u"甲公司"_s },
+               { u"cust_tele"_s, u"T0101"_s }, { u"cust_lman"_s, u"李受理"_s }, { u"rpl_descrip"_s, u"SN01坏了"_s },
+               { u"rpl_prdid"_s, u"SN01"_s }, { u"rpl_ldate"_s, QDate(2027, 1, 1) },
+               { u"rpl_sdate"_s, QDate(2027, 1, 2) }, { u"rpl_rdate"_s, QDate(2027, 1, 3) } });
+    m_menu->item(item)->trigger();
+    Ui::settle();
+    auto *list = qobject_cast<OrderList *>(QApplication::activeWindow());
+    QVERIFY(list);
+
+    QString pdf;
+    bool ran = false;
+    WindowManager::instance().driveNextResponse(Ui::driver<w_dw_print_preview>(
+        [&pdf](w_dw_print_preview *preview) {
+            Ui::click(preview->cb_print);
+            pdf = Ui::lastBoxText().section(u'\n', 1);
+        },
+        &ran));
+    Ui::click(list->cb_1);
+    QVERIFY(ran);
+    const QStringList pages = printfixture::pdfPages(pdf);
+    QCOMPARE(pages.size(), 1);
+    QVERIFY2(pages.first().contains(QRegularExpression(expected)), qPrintable(pages.first()));
 }
 
 QTEST_MAIN(TstRplLists)

@@ -46,7 +46,7 @@ private slots:
     void cleanup();
     void menuAndToolbar();
     void newOrderItems();
-    void toolbarFloatsWhenDraggedOff();
+    void toolbarFloatsAndDocksBack();
     void initialisationRights_data();
     void initialisationRights();
     void exitClosesPopupsAndWritesLastLogin();
@@ -116,7 +116,7 @@ void TstMainFrame::menuAndToolbar()
     Ui::grab(frame, u"frame"_s);
 }
 
-void TstMainFrame::toolbarFloatsWhenDraggedOff()
+void TstMainFrame::toolbarFloatsAndDocksBack()
 {
     w_main_window *frame = logIn(u"kwartz"_s, TestDatabase::kwartzPassword);
     QVERIFY(frame);
@@ -124,22 +124,41 @@ void TstMainFrame::toolbarFloatsWhenDraggedOff()
     QVERIFY(QTest::qWaitForWindowExposed(frame));
     Ui::settle();
     QVERIFY(!frame->toolBar->isFloating());
-    // The user takes the toolbar by its handle and drops it below the frame.
+    const QSize frameSize = frame->size();
+    // The user takes the toolbar by its handle and drops it below the frame. The mouse is
+    // the toolbar's from the press on, whichever window the events pass through.
     QWindow *window = frame->windowHandle();
-    const QPoint handle = frame->toolBar->mapTo(frame, QPoint(7, frame->toolBar->height() / 2));
-    QTest::mousePress(window, Qt::LeftButton, {}, handle);
-    for (int step = 1; step <= 10; ++step)
-        QTest::mouseMove(window, handle + QPoint(step * 5, step * 40));
-    const QPoint drop = handle + QPoint(50, frame->height() + 200);
-    QTest::mouseMove(window, drop);
-    QTest::mouseRelease(window, Qt::LeftButton, {}, drop);
-    Ui::settle();
+    const auto drag = [window](QWindow *from, QPoint handle, QPoint drop) {
+        QTest::mousePress(from, Qt::LeftButton, {}, handle);
+        const QPoint start = window->mapFromGlobal(from->mapToGlobal(handle));
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(window, start + (drop - start) * step / 10);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, drop);
+        Ui::settle();
+    };
+    const QPoint grip(7, frame->toolBar->height() / 2);
+    drag(window, frame->toolBar->mapTo(frame, grip), QPoint(57, frame->height() + 200));
     QVERIFY(frame->toolBar->isFloating());
+    // It floats in a window of its own with a title bar and the application's title for it,
+    // 1980 units wide, below the frame, which keeps its size.
     QCOMPARE(frame->toolBar->windowTitle(), u"MDI Application Toolbar"_s);
+    QVERIFY(frame->toolBar->windowFlags().testFlag(Qt::WindowTitleHint));
+    QVERIFY(!frame->toolBar->windowFlags().testFlag(Qt::FramelessWindowHint));
     QCOMPARE(frame->toolBar->width(), units::toPixelsX(1980));
     QVERIFY(frame->toolBar->frameGeometry().top() > frame->frameGeometry().bottom());
-    // Its buttons still work.
+    QCOMPARE(frame->size(), frameSize);
+    // Its buttons still work; the window manager's close command does not lose it.
     QVERIFY(frame->toolBar->actions().at(2)->isEnabled());
+    QVERIFY(!frame->toolBar->close());
+    QVERIFY(frame->toolBar->isVisible());
+
+    // Dropped on the middle of the frame, it docks again along the frame's top edge.
+    drag(frame->toolBar->windowHandle(), grip, QPoint(frame->width() / 2, frame->height() / 2));
+    QVERIFY(!frame->toolBar->isFloating());
+    QVERIFY(frame->toolBar->isVisible());
+    QCOMPARE(frame->toolBar->window(), frame);
+    QCOMPARE(frame->size(), frameSize);
+    QVERIFY(frame->toolBar->mapTo(frame, QPoint(0, 0)).y() < frame->gb_1->mapTo(frame, QPoint(0, 0)).y());
 }
 
 void TstMainFrame::newOrderItems()

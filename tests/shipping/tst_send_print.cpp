@@ -323,8 +323,21 @@ void TstSendPrint::printedPdfs()
     QCOMPARE(list.size(), 1);
     for (const QString &text : { u"返修品发货明细表"_s, u"打印机-型号"_s, u"坏了"_s, u"备注1"_s,
                                  u"备注2"_s, u"收货单位:甲供货商"_s, u"发货单位:欧伦卡售后"_s, u"联系电话:12345678"_s, u"经办人:王五"_s,
-                                 u"发货单号:00003"_s, u"20"_s })
+                                 u"发货单号:00003"_s, u"20"_s, u"R0000001"_s, u"SNR0000002"_s })
         QVERIFY2(list.first().contains(text), qPrintable(text + u"\n"_s + list.first()));
+    // A one-line order's label names its repair order.
+    w->close();
+    Ui::settle();
+    addRepair(u"R0000003"_s, u"扫描仪"_s);
+    storeOrder(u"00004"_s, { u"R0000003"_s });
+    w = openOrder(u"00004"_s);
+    QVERIFY(w);
+    const QList<Shown> single = printOrder(w, 1, true);
+    QCOMPARE(single.size(), 1);
+    const QStringList oneLine = printedPages(single.at(0).pdf);
+    QCOMPARE(oneLine.size(), 1);
+    for (const QString &text : { u"返修编号:R0000003"_s, u"规格型号:扫描仪-型号"_s, u"00004"_s })
+        QVERIFY2(oneLine.first().contains(text), qPrintable(text + u"\n"_s + oneLine.first()));
     const QString keep = qEnvironmentVariable("SEND_PRINT_KEEP");
     if (!keep.isEmpty()) {
         QFile::copy(shown.at(0).pdf, keep + u"/label.pdf"_s);

@@ -41,6 +41,12 @@ QFont font(const QString &face, int pointSize, bool bold, bool italic)
 {
     installSubstitutions();
     QFont f(face);
+    // The CJK faces put other glyphs in place of the Latin digits through their default
+    // typographic features. A PDF maps the glyphs it draws back to text through the face's
+    // character map, which does not know those glyphs, so the digits would be drawn but
+    // missing from the PDF's text. Han and Latin script need no shaping: the glyphs of the
+    // character map are drawn.
+    f.setStyleStrategy(QFont::PreferNoShaping);
     f.setPointSize(pointSize > 0 ? pointSize : 10);
     f.setBold(bold);
     f.setItalic(italic);

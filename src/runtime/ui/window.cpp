@@ -65,8 +65,10 @@ protected:
 
 } // namespace
 
+// Popups and response windows are dialogs to the window system: the X11 window manager learns
+// a window's transient parent, which keeps it in front of that parent, only for a dialog.
 Window::Window(Kind kind, QWidget *parent)
-    : QWidget(parent, Qt::Window)
+    : QWidget(parent, kind == Kind::Main ? Qt::Window : Qt::Dialog)
     , m_kind(kind)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -174,14 +176,19 @@ void WindowManager::forget(Window *window)
         emit lastWindowClosed();
 }
 
-QWidget *WindowManager::openerOf(const Window *window) const
+QWidget *WindowManager::ownerOf(const Window *window) const
 {
-    // The window the user was in (past an open menu), else the main frame.
-    QWidget *active = QApplication::activeWindow();
-    while (active && active->windowType() == Qt::Popup)
-        active = active->parentWidget() ? active->parentWidget()->window() : nullptr;
-    if (active && active != window)
-        return active;
+    // A response window belongs to the window the user was in (past an open menu), which waits
+    // for it.
+    if (window->kind() == Window::Kind::Response) {
+        QWidget *active = QApplication::activeWindow();
+        while (active && active->windowType() == Qt::Popup)
+            active = active->parentWidget() ? active->parentWidget()->window() : nullptr;
+        if (active && active != window)
+            return active;
+    }
+    // A popup belongs to the main frame, the first main window still open, whichever window
+    // opened it: it stays in front of the frame even when its opener has closed.
     for (const QPointer<Window> &w : m_windows) {
         if (w && w != window && w->kind() == Window::Kind::Main && !w->isClosing())
             return w;
@@ -197,13 +204,13 @@ bool WindowManager::start(Window *window)
     // The open event may have closed the window already (an editor that finds nothing to show).
     if (window->isClosing())
         return true;
-    // A popup or response window stays in front of its opener: the window manager learns so
+    // A popup or response window stays in front of its owner: the window manager learns so
     // from the transient parent, set on the native window before it maps.
     if (window->kind() != Window::Kind::Main) {
-        if (QWidget *opener = openerOf(window)) {
+        if (QWidget *owner = ownerOf(window)) {
             window->winId();
-            if (window->windowHandle() && opener->windowHandle())
-                window->windowHandle()->setTransientParent(opener->windowHandle());
+            if (window->windowHandle() && owner->windowHandle())
+                window->windowHandle()->setTransientParent(owner->windowHandle());
         }
     }
     window->show();

@@ -135,7 +135,7 @@ private:
     // window has closed, with true.
     bool start(Window *window);
     void bringToFront(Window *window);
-    QWidget *openerOf(const Window *window) const;
+    QWidget *ownerOf(const Window *window) const;
     void forget(Window *window);
 
     QList<QPointer<Window>> m_windows;

@@ -10,12 +10,13 @@ void setWindowStyle(Window *window, int width, int height, const WindowStyle &st
     Qt::WindowFlags flags = Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (!style.titleBar) {
         flags = Qt::Tool | Qt::FramelessWindowHint;
-    } else if (window->kind() == Window::Kind::Response) {
-        flags |= Qt::Dialog;
     } else {
-        flags |= Qt::Window | Qt::WindowMinimizeButtonHint;
-        if (style.maximizeBox)
-            flags |= Qt::WindowMaximizeButtonHint;
+        flags |= window->windowType();   // as the window's kind made it
+        if (window->kind() != Window::Kind::Response) {
+            flags |= Qt::WindowMinimizeButtonHint;
+            if (style.maximizeBox)
+                flags |= Qt::WindowMaximizeButtonHint;
+        }
     }
     if (style.fixedSize)
         flags |= Qt::MSWindowsFixedSizeDialogHint;

@@ -20,12 +20,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The item ids of the rows ("12    项目R012 …") in the order they stand in a text. (Only the
-// id is read: pdftotext loses the digits that follow a Latin letter in this font.)
+// The item ids of the rows ("12    项目R012 …") in the order they stand in a text; a row
+// counts when its name carries its id too.
 QStringList itemsIn(const QString &text)
 {
     QStringList out;
-    static const QRegularExpression item(u"^\\s*(\\d+)\\s+项目R"_s, QRegularExpression::MultilineOption);
+    static const QRegularExpression item(u"^\\s*(\\d+)\\s+项目R0*\\1\\b"_s, QRegularExpression::MultilineOption);
     for (auto it = item.globalMatch(text); it.hasNext();)
         out.append(it.next().captured(1));
     return out;

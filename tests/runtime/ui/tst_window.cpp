@@ -46,6 +46,16 @@ public:
     }
 };
 
+class AnotherPopup : public Counting
+{
+    Q_OBJECT
+public:
+    AnotherPopup()
+        : Counting(Kind::Popup)
+    {
+    }
+};
+
 class AFrame : public Counting
 {
     Q_OBJECT
@@ -155,7 +165,7 @@ private slots:
     void responseWindowBlocksAndAnswers();
     void openEventMayClose();
     void scriptedBoxes();
-    void popupsStayInFrontOfTheirOpener();
+    void popupsStayInFrontOfTheFrame();
     void buttonTakesTheOpenEntryIn_data();
     void buttonTakesTheOpenEntryIn();
     void actionValueWinsOverTheOpenEntry_data();
@@ -233,26 +243,31 @@ void TstWindow::openEventMayClose()
     QVERIFY(WindowManager::instance().openWindows().isEmpty());
 }
 
-void TstWindow::popupsStayInFrontOfTheirOpener()
+void TstWindow::popupsStayInFrontOfTheFrame()
 {
     WindowManager &wm = WindowManager::instance();
     AFrame *frame = wm.open<AFrame>();
     QVERIFY(frame);
     QVERIFY(!frame->windowHandle()->transientParent());
-    // Opened with no window active, a popup belongs to the frame.
+    // Opened with no window active, a popup belongs to the frame; so does one opened from it,
+    // which stays in front of the frame when its opener closes.
     QApplication::setActiveWindow(nullptr);
     APopup *popup = wm.open<APopup>();
     QVERIFY(popup);
     QCOMPARE(popup->windowHandle()->transientParent(), frame->windowHandle());
-    // A response window opened from the popup belongs to the popup.
     QApplication::setActiveWindow(popup);
+    AnotherPopup *another = wm.open<AnotherPopup>();
+    QVERIFY(another);
+    QCOMPARE(another->windowHandle()->transientParent(), frame->windowHandle());
+    // A response window opened from a popup belongs to that popup, which waits for it.
+    QApplication::setActiveWindow(another);
     QWindow *owner = nullptr;
     wm.driveNextResponse([&owner](Window *w) {
         owner = w->windowHandle()->transientParent();
         w->close();
     });
     wm.open<AResponse>();
-    QCOMPARE(owner, popup->windowHandle());
+    QCOMPARE(owner, another->windowHandle());
 }
 
 void TstWindow::scriptedBoxes()

@@ -21,6 +21,9 @@ namespace dwui {
 
 namespace {
 
+// The narrowest a one-line text is drawn to fit its box, in percent of its width.
+constexpr int MinStretch = 75;
+
 qint64 colourOn(const dw::DataStore &store, const dw::ObjectDef &object, const dw::ExprAttr &attr,
                 const QString &name, int row)
 {
@@ -136,12 +139,23 @@ void drawText(QPainter &p, const QRectF &r, const QString &text, const dw::Objec
     if (wraps) {
         inner.adjust(2, 0, -2, 0);
     } else {
-        // A little air at both ends where the text leaves room for it: a text as wide as its
-        // box (four characters in a box four characters wide, a date in a date column) is
-        // drawn whole. The substitute CJK faces have a taller line than the boxes were made
-        // for: the line may stand out of the box above and below rather than lose its
-        // descenders.
-        const double pad = std::clamp((r.width() - metrics.horizontalAdvance(text)) / 2, 0.0, 2.0);
+        // A little air at both ends where the text leaves room for it. A text a little wider
+        // than its box (a date in a date column: the substitute faces and the printer's exact
+        // font size draw it wider than the screen the boxes were made on) is narrowed to the
+        // box, so that it keeps clear of the next column by the gap the layout gives; a text
+        // far too long for its box is narrowed no more than to three quarters and runs on.
+        // The substitute CJK faces have a taller line than the boxes were made for: the line
+        // may stand out of the box above and below rather than lose its descenders.
+        double advance = metrics.horizontalAdvance(text);
+        if (advance > r.width()) {
+            QFont narrow = p.font();
+            for (int stretch = int(100 * r.width() / advance); stretch >= MinStretch && advance > r.width(); --stretch) {
+                narrow.setStretch(stretch);
+                advance = QFontMetricsF(narrow, p.device()).horizontalAdvance(text);
+            }
+            p.setFont(narrow);
+        }
+        const double pad = std::clamp((r.width() - advance) / 2, 0.0, 2.0);
         inner.adjust(pad, 0, -pad, 0);
         const double extra = metrics.height() - inner.height();
         if (extra > 0)
