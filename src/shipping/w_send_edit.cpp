@@ -10,6 +10,7 @@
 #include "runtime/sql/scoped_transaction.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow/datawindow_control.h"
+#include "runtime/ui/failure_notice.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/redraw_guard.h"
 #include "runtime/ui/units.h"
@@ -337,7 +338,8 @@ int w_send_edit::saveOrder()
     case StoreResult::Failed:
         break;
     }
-    messageBox(u"警告"_s, u"在保存数据时产生错误,请与开发商联系"_s);
+    if (!failure_notice::tell(sqlca))
+        messageBox(u"警告"_s, u"在保存数据时产生错误,请与开发商联系"_s);
     return 0;
 }
 
@@ -450,7 +452,8 @@ void w_send_edit::cb_7_clicked()
         shipped = !failed && transaction.commit();
     }
     if (!shipped) {
-        messageBox(u"警告"_s, u"在进行发货业务提交处理时产生错误,\r错误单号列表如下:\r"_s + errstr);
+        if (!failure_notice::tell(sqlca))
+            messageBox(u"警告"_s, u"在进行发货业务提交处理时产生错误,\r错误单号列表如下:\r"_s + errstr);
         close();
         return;
     }
