@@ -402,13 +402,10 @@ bool Transaction::open()
     if (!db.open())
         return false;
     // A statement that meets a row another desk holds gives up after the limit instead of
-    // freezing the desk. On SQLite the wait is the connection's busy timeout.
-    const int ms = qMax(lockTimeout, 1) * 1000;
-    QSqlQuery query(db);
+    // freezing the desk. The SQLite driver waits for a locked file as long as its data
+    // source's Timeout says, and then fails.
     if (db.driver()->dbmsType() == QSqlDriver::PostgreSQL)
-        query.exec(u"SET lock_timeout = %1"_s.arg(ms));
-    else
-        query.exec(u"PRAGMA busy_timeout = %1"_s.arg(ms));
+        QSqlQuery(db).exec(u"SET lock_timeout = %1"_s.arg(qMax(lockTimeout, 1) * 1000));
     return true;
 }
 

@@ -55,8 +55,8 @@ public:
     QString serverName;
     QString dbParm;
     QString lock;
-    // How long a statement waits for a row another connection holds, in seconds; set on
-    // every connect.
+    // How long a statement waits for a row another connection holds on PostgreSQL, in
+    // seconds; set on every connect. (On SQLite the data source's Timeout decides.)
     int lockTimeout = defaultLockTimeout;
 
     bool autoCommit() const { return m_autoCommit; }
