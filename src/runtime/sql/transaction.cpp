@@ -357,7 +357,7 @@ bool Transaction::ensureConnected()
 
 int Transaction::connect()
 {
-    if (m_connected) {
+    if (m_connected && !m_lost) {
         setResult(Success);
         return m_sqlCode;
     }
