@@ -57,6 +57,12 @@ void w_cust_edit::onOpen()
     } else {
         setWindowTitle(u"修改客户资料"_s);
         ds->retrieve({ parameter });
+        // A record that could not be read because the connection was lost is not left open as
+        // an empty form: opened again, it is read again.
+        if (sqlca.sqlCause() == Transaction::Cause::ConnectionLost) {
+            close();
+            return;
+        }
         ds->modify(u"cust_id.protect=1 cust_name.protect=1"_s);
     }
     units::centerOnScreen(this);

@@ -108,6 +108,12 @@ void w_rpl_edit::onOpen()
         setWindowTitle(u"编辑返修单"_s);
         cb_5->setEnabled(false);
         showStoredOrder(parameter);
+        // A record that could not be read because the connection was lost is not left open as
+        // an empty form: opened again, it is read again.
+        if (sqlca.sqlCause() == Transaction::Cause::ConnectionLost) {
+            close();
+            return;
+        }
     }
     units::centerOnScreen(this);
 }

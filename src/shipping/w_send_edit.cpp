@@ -162,6 +162,12 @@ void w_send_edit::onOpen()
     } else {
         setWindowTitle(u"编辑发货单"_s);
         showStoredOrder(parameter);
+        // A record that could not be read because the connection was lost is not left open as
+        // an empty form: opened again, it is read again.
+        if (sqlca.sqlCause() == Transaction::Cause::ConnectionLost) {
+            close();
+            return;
+        }
     }
     units::centerOnScreen(this);
 }

@@ -163,6 +163,7 @@ void TstDeskConnection::connectionLost_data()
 {
     QTest::addColumn<QString>("action");
     QTest::newRow("list activation") << u"list"_s;
+    QTest::newRow("opening an order") << u"open"_s;
     QTest::newRow("保存") << u"save"_s;
     QTest::newRow("发货完成") << u"ship"_s;
 }
@@ -187,6 +188,14 @@ void TstDeskConnection::connectionLost()
             dw::DataStore *ds = list->dw_1->data();
             return ds->getItemString(1, u"cust_id"_s) + ds->getItemString(2, u"cust_id"_s) == u"C1C0"_s;
         };
+    } else if (action == u"open"_s) {
+        addRepair(u"26000001"_s, Waiting);
+        // As a double-click in a list opens it.
+        act = [&] {
+            repair = WindowManager::instance().open<w_rpl_edit>(u"26000001"_s);
+            Ui::settle();
+        };
+        done = [&] { return repair && repair->dw_1->data()->getItemString(1, u"rpl_name"_s) == u"电视"_s; };
     } else if (action == u"save"_s) {
         addRepair(u"26000001"_s, Waiting);
         repair = WindowManager::instance().open<w_rpl_edit>(u"26000001"_s);
@@ -212,10 +221,12 @@ void TstDeskConnection::connectionLost()
     Ui::scriptMessages();
     act();
     Ui::settle();
-    // One message, nothing written, the window still there with what was typed.
+    // One message, nothing written.
     QCOMPARE(Ui::boxes().size(), 1);
     QCOMPARE(Ui::boxes().first().text, Transaction::connectionLostText);
-    QVERIFY(list || repair || shipping);
+    // The window stays with what was typed; an order that could not be read is not left open
+    // as an empty form.
+    QCOMPARE(!list && !repair && !shipping, action == u"open"_s);
     if (repair)
         QCOMPARE(repair->dw_1->data()->getItemString(1, u"rpl_name"_s), u"音箱"_s);
     restoreConnection();
