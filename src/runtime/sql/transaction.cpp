@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <QThread>
 #include <QTimer>
 
 #include <sql.h>
@@ -287,7 +288,7 @@ Transaction::Cause Transaction::noteFailure(const QSqlError &error, QString *tex
     }
     m_noticePending = true;
     // The notice belongs to the action that met the failure; one left untold goes with it.
-    QTimer::singleShot(0, this, [this] { m_noticePending = false; });
+    afterAction(QThread::currentThread()->loopLevel(), [this] { m_noticePending = false; });
     return cause;
 }
 
@@ -304,6 +305,19 @@ QString Transaction::causeCode(Cause cause)
     return {};
 }
 
+void Transaction::afterAction(int level, std::function<void()> done)
+{
+    // A message box the action shows runs an event loop of its own: the action goes on after
+    // it, so the loop must be back at the action's level.
+    QTimer::singleShot(QThread::currentThread()->loopLevel() > level ? 50 : 0, this,
+                       [this, level, done = std::move(done)]() mutable {
+                           if (QThread::currentThread()->loopLevel() > level)
+                               afterAction(level, std::move(done));
+                           else
+                               done();
+                       });
+}
+
 bool Transaction::takeNotice()
 {
     return std::exchange(m_noticePending, false);
@@ -318,7 +332,7 @@ void Transaction::markLost()
     // statements fail as the first did and none of them runs on a connection without the
     // work before it.
     m_holdReconnect = true;
-    QTimer::singleShot(0, this, [this] { m_holdReconnect = false; });
+    afterAction(QThread::currentThread()->loopLevel(), [this] { m_holdReconnect = false; });
     {
         QSqlDatabase db = connection();
         if (db.isOpen())

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <utility>
 
 class QSqlError;
@@ -26,8 +27,9 @@ class ScopedTransaction;
 // that fails for that reason fails with a message saying so; the work of an open transaction is
 // undone by the database and counts as rolled back, and the next action (once the event loop
 // has run) opens the connection again with the same settings before its first statement. No
-// statement waits for another connection's lock longer than lockTimeout seconds; one that gives
-// up fails with a message saying that another desk holds the row.
+// statement waits for another connection's lock without a limit (lockTimeout on PostgreSQL, the
+// data source's Timeout on SQLite); one that gives up fails with a message saying that another
+// desk holds the row.
 class Transaction : public QObject
 {
     Q_OBJECT
@@ -149,6 +151,8 @@ private:
     void markLost();
     // Opens the connection with the lock wait limit.
     bool open();
+    // Runs done once the action running at event loop level `level` has ended.
+    void afterAction(int level, std::function<void()> done);
 
     QString m_connectionName;
     bool m_autoCommit = true;
