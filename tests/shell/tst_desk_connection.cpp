@@ -242,6 +242,12 @@ void TstDeskConnection::connectionLost()
     QVERIFY(done());
     QCOMPARE(gc_current_user, u"kwartz"_s);
     QVERIFY(sqlca.isConnected());
+    // The connection opened again waits for locks no longer than the first did.
+    if (TestDatabase::isPostgreSql()) {
+        QVariantList value;
+        QCOMPARE(sqlca.selectInto(u"SHOW lock_timeout"_s, {}, &value), 0);
+        QCOMPARE(value.value(0).toString(), u"%1s"_s.arg(LockLimit));
+    }
 }
 
 void TstDeskConnection::serverStopsAndStarts()
