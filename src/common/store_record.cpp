@@ -32,7 +32,10 @@ StoreResult storeRecord(Transaction &transaction, const QList<dw::DataStore *> &
             scope.dropReport();
             return StoreResult::Conflict;
         }
-        if (proposed && attempt < maxNumberAttempts && proposed->taken(proposed->number)) {
+        // A number is taken only where the write met it; a lost connection or a held lock says
+        // nothing about it.
+        if (proposed && scope.cause() == Transaction::Cause::None && attempt < maxNumberAttempts
+            && proposed->taken(proposed->number)) {
             const QString next = proposed->next(proposed->number);
             if (!next.isEmpty()) {
                 scope.dropReport();

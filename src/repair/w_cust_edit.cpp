@@ -5,6 +5,7 @@
 #include "runtime/io/blanks.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow/datawindow_control.h"
+#include "runtime/ui/failure_notice.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/units.h"
 #include "runtime/ui/window_style.h"
@@ -56,6 +57,12 @@ void w_cust_edit::onOpen()
     } else {
         setWindowTitle(u"修改客户资料"_s);
         ds->retrieve({ parameter });
+        // A record that could not be read because the connection was lost is not left open as
+        // an empty form: opened again, it is read again.
+        if (sqlca.sqlCause() == Transaction::Cause::ConnectionLost) {
+            close();
+            return;
+        }
         ds->modify(u"cust_id.protect=1 cust_name.protect=1"_s);
     }
     units::centerOnScreen(this);
@@ -99,5 +106,6 @@ void w_cust_edit::cb_1_clicked()
     case StoreResult::Failed:
         break;
     }
-    messageBox(u"警告"_s, u"在保存客户资料时产生错误,保存失败\r\n错误原因:相关客户编码或名称已经存在"_s);
+    if (!failure_notice::tell(sqlca))
+        messageBox(u"警告"_s, u"在保存客户资料时产生错误,保存失败\r\n错误原因:相关客户编码或名称已经存在"_s);
 }

@@ -8,6 +8,7 @@
 #include "runtime/io/blanks.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow/datawindow_control.h"
+#include "runtime/ui/failure_notice.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/units.h"
 #include "runtime/ui/window_style.h"
@@ -107,6 +108,12 @@ void w_rpl_edit::onOpen()
         setWindowTitle(u"编辑返修单"_s);
         cb_5->setEnabled(false);
         showStoredOrder(parameter);
+        // A record that could not be read because the connection was lost is not left open as
+        // an empty form: opened again, it is read again.
+        if (sqlca.sqlCause() == Transaction::Cause::ConnectionLost) {
+            close();
+            return;
+        }
     }
     units::centerOnScreen(this);
 }
@@ -241,7 +248,8 @@ void w_rpl_edit::cb_1_clicked()
     case StoreResult::Failed:
         break;
     }
-    messageBox(u"警告"_s, u"在保存数据时产生错误,请与开发商联系"_s);
+    if (!failure_notice::tell(sqlca))
+        messageBox(u"警告"_s, u"在保存数据时产生错误,请与开发商联系"_s);
 }
 
 // 复制开单: a new order for the customer of the order shown, in the state of a new order.

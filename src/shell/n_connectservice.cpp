@@ -45,6 +45,19 @@ bool n_connectservice::autoCommitFromText(const QString &text, bool *recognised)
     return on;
 }
 
+int n_connectservice::lockTimeoutFromText(const QString &text)
+{
+    bool ok = false;
+    const int seconds = text.trimmed().toInt(&ok);
+    if (ok && seconds > 0)
+        return seconds;
+    if (!text.isEmpty())
+        qCWarning(lcQurdex).noquote()
+            << u"LockTimeout setting \"%1\" is not a number of seconds; %2 s apply"_s.arg(text).arg(
+                   Transaction::defaultLockTimeout);
+    return Transaction::defaultLockTimeout;
+}
+
 int n_connectservice::of_getconnectioninfo(QString &as_dbms, QString &as_database,
                                            QString &as_userid, QString &as_dbpass,
                                            QString &as_logid, QString &as_logpass,
@@ -85,6 +98,8 @@ void n_connectservice::constructor()
         sqlca.dbParm = dbparm;
         sqlca.lock = lock;
     }
+    sqlca.lockTimeout = lockTimeoutFromText(
+        SettingsFile(settingsFilePath()).value(u"connection"_s, u"LockTimeout"_s, {}));
     bool recognised = false;
     const bool on = autoCommitFromText(autocommit, &recognised);
     if (!recognised)

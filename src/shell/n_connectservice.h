@@ -7,7 +7,8 @@
 //
 // The settings are read from the [connection] section of qurdex.ini in the current directory;
 // a setting that is absent takes its default. The data source password has a setting of its
-// own, DataSourcePassword, from which the default DBParm is built.
+// own, DataSourcePassword, from which the default DBParm is built. LockTimeout (seconds) is how
+// long a statement waits for a row another desk holds.
 class n_connectservice
 {
 public:
@@ -24,6 +25,9 @@ public:
     // The automatic-commit words: "1", "true", "on" and "yes" in any letter case switch it on,
     // everything else off. *recognised is false for a text that is none of the eight words.
     static bool autoCommitFromText(const QString &text, bool *recognised = nullptr);
+
+    // The LockTimeout setting: a whole number of seconds above 0, else the default.
+    static int lockTimeoutFromText(const QString &text);
 
     static QString settingsFilePath();
     // The password of the database user "dba" when DataSourcePassword is not set.

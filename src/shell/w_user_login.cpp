@@ -4,6 +4,7 @@
 #include "common/password.h"
 #include "runtime/io/blanks.h"
 #include "runtime/io/line_file.h"
+#include "runtime/sql/scoped_transaction.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/units.h"
@@ -119,8 +120,10 @@ void w_user_login::upgradePlainPassword(const QVariant &name, const QVariant &st
     const QString hashed = Password::hash(password);
     if (hashed.isEmpty())
         return;
-    sqlca.execute(u"UPDATE userinfo SET pswd = ? WHERE name = ? AND pswd = ?"_s,
-                  { hashed, name, text });
+    // Committed on its own whatever the automatic-commit setting: left open, the row would stay
+    // locked for the whole session.
+    ScopedTransaction::executeAlone(sqlca, u"UPDATE userinfo SET pswd = ? WHERE name = ? AND pswd = ?"_s,
+                                    { hashed, name, text });
 }
 
 void w_user_login::cb_2_clicked()

@@ -6,6 +6,7 @@
 #include "runtime/io/blanks.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow/datawindow_control.h"
+#include "runtime/ui/failure_notice.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/units.h"
 #include "runtime/ui/window_style.h"
@@ -125,5 +126,6 @@ void w_useredit::cb_1_clicked()
     // The entries stay as the user typed them, the password included.
     if (hashed || !m_newUser)
         ds->setItem(row, pswd, typed);
-    messageBox(u"提示"_s, u"您输入的登录名称已经存在,不能保存"_s);
+    if (!failure_notice::tell(sqlca))
+        messageBox(u"提示"_s, u"您输入的登录名称已经存在,不能保存"_s);
 }

@@ -10,6 +10,7 @@
 #include "runtime/sql/scoped_transaction.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow/datawindow_control.h"
+#include "runtime/ui/failure_notice.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/redraw_guard.h"
 #include "runtime/ui/units.h"
@@ -172,6 +173,12 @@ void w_send_edit::onOpen()
     } else {
         setWindowTitle(u"编辑发货单"_s);
         showStoredOrder(parameter);
+        // A record that could not be read because the connection was lost is not left open as
+        // an empty form: opened again, it is read again.
+        if (sqlca.sqlCause() == Transaction::Cause::ConnectionLost) {
+            close();
+            return;
+        }
     }
     units::centerOnScreen(this);
 }
@@ -388,7 +395,8 @@ int w_send_edit::saveOrder()
         }
         break;
     }
-    messageBox(u"警告"_s, u"在保存数据时产生错误,请与开发商联系"_s);
+    if (!failure_notice::tell(sqlca))
+        messageBox(u"警告"_s, u"在保存数据时产生错误,请与开发商联系"_s);
     return 0;
 }
 
@@ -468,10 +476,14 @@ void w_send_edit::cb_7_clicked()
         showChangedOrder(sdId);
         return;
     case ShipOutcome::Refused:
-        messageBox(u"警告"_s, shipFailedText + u"错误单号列表如下:\r"_s + errstr);
+        if (!failure_notice::tell(sqlca))
+            messageBox(u"警告"_s, shipFailedText + u"错误单号列表如下:\r"_s + errstr);
         break;
     case ShipOutcome::Aborted:
-        messageBox(u"警告"_s, shipFailedText + u"数据库中止了此次发货处理,单据和返修品均未改变:\r"_s + failure);
+        // A lost connection or a held lock is told as such; any other refusal with the
+        // database's own words.
+        if (!failure_notice::tell(sqlca))
+            messageBox(u"警告"_s, shipFailedText + u"数据库中止了此次发货处理,单据和返修品均未改变:\r"_s + failure);
         break;
     }
     close();

@@ -98,7 +98,7 @@ void TstConnectionSettings::appliedToSqlca()
     TestWorkDir dir;
     QFile f(dir.file(u"qurdex.ini"_s));
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("[connection]\nAutoCommit=Maybe\nServername=srv\nLock=RC\n");
+    f.write("[connection]\nAutoCommit=Maybe\nServername=srv\nLock=RC\nLockTimeout=3\n");
     f.close();
     sqlca.setAutoCommit(true);
     {
@@ -108,6 +108,16 @@ void TstConnectionSettings::appliedToSqlca()
     QCOMPARE(sqlca.serverName, u"srv"_s);
     QCOMPARE(sqlca.lock, u"RC"_s);
     QCOMPARE(sqlca.database, u".\\qurdex.db"_s);
+    QCOMPARE(sqlca.lockTimeout, 3);
+
+    // A wait limit that is no number of seconds gives the default.
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("[connection]\nLockTimeout=0\n");
+    f.close();
+    {
+        n_connectservice service;
+    }
+    QCOMPARE(sqlca.lockTimeout, Transaction::defaultLockTimeout);
 }
 
 QTEST_GUILESS_MAIN(TstConnectionSettings)

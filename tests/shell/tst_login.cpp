@@ -35,6 +35,7 @@ private slots:
     void login();
     void retriesWithoutLimit();
     void plainPasswordKeptWhenItCannotBeStored();
+    void plainPasswordUpgradeCommitsWithoutAutoCommit();
     void unreadableDatabase_data();
     void unreadableDatabase();
     void nulRefusedAtInput_data();
@@ -184,6 +185,26 @@ void TstLogin::plainPasswordKeptWhenItCannotBeStored()
     QVERIFY(Ui::boxes().isEmpty());
     QCOMPARE(gc_current_user, u"bob"_s);
     QCOMPARE(db.value(u"SELECT pswd FROM userinfo WHERE name = 'bob'"_s).toString(), u"abc123"_s);
+}
+
+void TstLogin::plainPasswordUpgradeCommitsWithoutAutoCommit()
+{
+    TestDatabase &db = m_session->db();
+    QString error;
+    QVERIFY2(DatabaseSetup::insertUser(db.db(), u"bob"_s, u"abc123"_s, &error), qPrintable(error));
+    QFile settings(m_session->dir().file(u"qurdex.ini"_s));
+    QVERIFY(settings.open(QIODevice::Append));
+    settings.write("AutoCommit=false\n");
+    settings.close();
+    QVERIFY(m_session->logIn(u"bob"_s, u"abc123"_s));
+    QVERIFY(!sqlca.autoCommit());
+
+    // Another desk (user administration, a second login) writes the row at once: the upgrade
+    // holds no lock, and the hash is what it reads.
+    if (TestDatabase::isPostgreSql())
+        QVERIFY(db.exec(u"SET lock_timeout = 2000"_s));
+    QVERIFY(db.exec(u"UPDATE userinfo SET rmk = '另一台' WHERE name = 'bob'"_s));
+    QVERIFY(Password::isHash(db.value(u"SELECT pswd FROM userinfo WHERE name = 'bob'"_s).toString()));
 }
 
 void TstLogin::unreadableDatabase_data()

@@ -9,6 +9,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QSqlError>
 
 #include <algorithm>
 
@@ -459,11 +460,27 @@ int DataStore::acceptText()
     return m_acceptText ? m_acceptText() : 1;
 }
 
+DbError DbError::of(Transaction &transaction, const QSqlQuery &query, const QString &statement,
+                    Buffer buffer, int row)
+{
+    const QSqlError error = query.lastError();
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric);
+    QString text;
+    const Transaction::Cause cause = transaction.noteFailure(query, &text);
+    return {numeric ? code : -1, text, statement, buffer, row, cause};
+}
+
+DbError DbError::of(const Transaction &transaction, const QString &statement)
+{
+    return {-1, transaction.sqlErrText(), statement, Buffer::Primary, 0, transaction.sqlCause()};
+}
+
 int DataStore::fail(const DbError &error)
 {
     m_lastError = error;
     if (m_trans)
-        m_trans->setResult(Transaction::Failure, error.text, QString::number(error.code));
+        m_trans->setResult(Transaction::Failure, error.text, QString::number(error.code), 0, error.cause);
     // Inside an open transaction the report waits until it has ended, so that no message box
     // holds the transaction's locks; only the transaction's first failure is reported.
     ScopedTransaction *scope = m_trans ? ScopedTransaction::active(*m_trans) : nullptr;

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QSqlQuery>
 #include <QVariant>
 
 #include <functional>
@@ -32,6 +33,14 @@ struct DbError
     QString statement;         // the SQL statement
     Buffer buffer = Buffer::Primary;
     int row = 0;               // the row of the statement, 0 for a retrieve
+    // A lost connection or a lock wait that ran out: text is then the message for it.
+    Transaction::Cause cause = Transaction::Cause::None;
+
+    // The error of a statement that failed on the transaction, which learns its cause.
+    static DbError of(Transaction &transaction, const QSqlQuery &query, const QString &statement,
+                      Buffer buffer = Buffer::Primary, int row = 0);
+    // The failure the transaction holds as its result (it could not reconnect, say).
+    static DbError of(const Transaction &transaction, const QString &statement);
 };
 
 // How the print path answers page() and pagecount() in expressions and evaluate().

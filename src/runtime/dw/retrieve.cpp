@@ -152,25 +152,15 @@ bool bindArguments(const TableDef &table, const QVariantList &values, QString *s
     return true;
 }
 
-QString errorText(const QSqlError &e)
-{
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
-}
-
-int errorCode(const QSqlError &e)
-{
-    bool ok = false;
-    const int code = e.nativeErrorCode().toInt(&ok);
-    return ok ? code : -1;
-}
-
 } // namespace
 
 int DataStore::retrieve(const QVariantList &arguments)
 {
     const TableDef &table = m_def.table;
-    if (!m_trans || !m_trans->isConnected())
+    if (!m_trans)
         return fail({-1, u"the DataWindow has no connected transaction"_s, table.select, Buffer::Primary, 0});
+    if (!m_trans->ensureConnected())
+        return fail(DbError::of(*m_trans, table.select));
     if (table.select.isEmpty())
         return fail({-1, u"the DataWindow has no SELECT"_s, {}, Buffer::Primary, 0});
     QString sql, error;
@@ -181,11 +171,11 @@ int DataStore::retrieve(const QVariantList &arguments)
     QSqlQuery query(m_trans->connection());
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        return fail({errorCode(query.lastError()), errorText(query.lastError()), sql, Buffer::Primary, 0});
+        return fail(DbError::of(*m_trans, query, sql));
     for (const QVariant &b : std::as_const(binds))
         query.addBindValue(b);
     if (!query.exec())
-        return fail({errorCode(query.lastError()), errorText(query.lastError()), sql, Buffer::Primary, 0});
+        return fail(DbError::of(*m_trans, query, sql));
 
     const int n = columnCount();
     if (query.record().count() < n) {
@@ -209,7 +199,7 @@ int DataStore::retrieve(const QVariantList &arguments)
     const auto failRead = [&] {
         if (cleared)
             emit rowsChanged();
-        return fail({errorCode(query.lastError()), errorText(query.lastError()), sql, Buffer::Primary, 0});
+        return fail(DbError::of(*m_trans, query, sql));
     };
 
     Rows all;

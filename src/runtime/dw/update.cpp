@@ -43,7 +43,7 @@ QString keyText(const QList<QVariant> &values, const QList<int> &keys)
 class Writer
 {
 public:
-    Writer(const TableDef &table, QSqlDatabase db) : m_table(table), m_db(std::move(db))
+    Writer(const TableDef &table, Transaction &trans) : m_table(table), m_trans(trans), m_db(trans.connection())
     {
         for (int c = 0; c < table.columns.size(); ++c) {
             if (table.columns[c].key)
@@ -115,7 +115,7 @@ public:
         const QString sql = u"SELECT * FROM %1 WHERE 1 = 0"_s.arg(m_table.updateTable);
         QSqlQuery q(m_db);
         if (!q.exec(sql))
-            return failed(q.lastError(), sql, buffer, rowNumber);
+            return failed(q, sql, buffer, rowNumber);
         const QSqlRecord record = q.record();
         QStringList missing;
         for (int i = 0; i < record.count(); ++i) {
@@ -170,14 +170,14 @@ private:
         if (it == m_statements.end()) {
             QSqlQuery q(m_db);
             if (!q.prepare(sql))
-                return failed(q.lastError(), sql, buffer, rowNumber);
+                return failed(q, sql, buffer, rowNumber);
             it = m_statements.insert(sql, q);
         }
         QSqlQuery &q = *it;
         for (int i = 0; i < binds.size(); ++i)
             q.bindValue(i, binds[i]);
         if (!q.exec())
-            return failed(q.lastError(), sql, buffer, rowNumber);
+            return failed(q, sql, buffer, rowNumber);
         if (mustTouchRow && q.numRowsAffected() == 0) {
             m_error = {DbError::RowChanged, u"Row changed between retrieve and update: it was changed or deleted by "
                            "another user"_s,
@@ -187,16 +187,14 @@ private:
         return true;
     }
 
-    bool failed(const QSqlError &e, const QString &sql, Buffer buffer, int rowNumber)
+    bool failed(const QSqlQuery &q, const QString &sql, Buffer buffer, int rowNumber)
     {
-        bool ok = false;
-        const int code = e.nativeErrorCode().toInt(&ok);
-        m_error = {ok ? code : -1, e.databaseText().isEmpty() ? e.text() : e.databaseText(), sql, buffer,
-                   rowNumber};
+        m_error = DbError::of(m_trans, q, sql, buffer, rowNumber);
         return false;
     }
 
     const TableDef &m_table;
+    Transaction &m_trans;
     QSqlDatabase m_db;
     QList<int> m_keys;
     QHash<QString, QSqlQuery> m_statements;
@@ -212,9 +210,11 @@ int DataStore::update(bool accept, bool resetFlags)
     const TableDef &table = m_def.table;
     if (table.updateTable.isEmpty())
         return fail({-1, u"the DataWindow has no update table"_s, {}, Buffer::Primary, 0});
-    if (!m_trans || !m_trans->isConnected())
+    if (!m_trans)
         return fail({-1, u"the DataWindow has no connected transaction"_s, {}, Buffer::Primary, 0});
-    Writer writer(table, m_trans->connection());
+    if (!m_trans->ensureConnected())
+        return fail(DbError::of(*m_trans, {}));
+    Writer writer(table, *m_trans);
     if (writer.keys().isEmpty())
         return fail({-1, u"the DataWindow has no key columns"_s, {}, Buffer::Primary, 0});
 
@@ -223,8 +223,8 @@ int DataStore::update(bool accept, bool resetFlags)
     // caller's transaction it writes nothing once that has failed, and its failure fails it.
     ScopedTransaction scope(*m_trans, ScopedTransaction::Mode::JoinOpen);
     if (!scope.ok()) {
-        m_lastError = {-1, scope.errorText(), {}, Buffer::Primary, 0};
-        m_trans->setResult(Transaction::Failure, m_lastError.text);
+        m_lastError = {-1, scope.errorText(), {}, Buffer::Primary, 0, scope.cause()};
+        m_trans->setResult(Transaction::Failure, m_lastError.text, {}, 0, scope.cause());
         return -1;
     }
     auto abandon = [&] { return fail(writer.error()); };
@@ -311,7 +311,7 @@ int DataStore::update(bool accept, bool resetFlags)
     }
 
     if (!scope.commit())
-        return fail({-1, scope.errorText(), u"COMMIT"_s, Buffer::Primary, 0});
+        return fail({-1, scope.errorText(), u"COMMIT"_s, Buffer::Primary, 0, scope.cause()});
     m_trans->setResult(Transaction::Success);
     if (resetFlags) {
         if (scope.ownsTransaction())

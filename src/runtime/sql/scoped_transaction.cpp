@@ -12,8 +12,8 @@ ScopedTransaction::ScopedTransaction(Transaction &transaction, Mode mode)
         return;
     }
     transaction.m_scope = this;
-    if (!transaction.isConnected()) {
-        fail(u"Not connected"_s);
+    if (!transaction.ensureConnected()) {
+        fail(transaction.sqlErrText());
         return;
     }
     // Under automatic commit off a script's transaction is open already; the engine's update
@@ -102,6 +102,9 @@ void ScopedTransaction::fail(const QString &errorText, std::function<void()> rep
         return;
     root->m_failed = true;
     root->m_error = errorText;
+    // The failure just recorded on the connection, when it is this one.
+    if (m_trans.sqlCode() == Transaction::Failure && m_trans.sqlErrText() == errorText)
+        root->m_cause = m_trans.sqlCause();
     root->m_report = std::move(report);
     if (root->m_finished && !root->m_holdReport)
         showReport();
@@ -136,6 +139,7 @@ void ScopedTransaction::finish(bool commit)
             if (m_trans.commit() != Transaction::Success) {
                 m_failed = true;
                 m_error = m_trans.sqlErrText();
+                m_cause = m_trans.sqlCause();
             }
         } else {
             m_trans.rollback();
@@ -143,7 +147,7 @@ void ScopedTransaction::finish(bool commit)
     }
     m_trans.m_scope = nullptr;
     if (m_failed)
-        m_trans.setResult(Transaction::Failure, m_error);
+        m_trans.setResult(Transaction::Failure, m_error, Transaction::causeCode(m_cause), 0, m_cause);
     // Only now, with the transaction ended, may a report wait for the user.
     if (!m_holdReport)
         showReport();

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "runtime/sql/transaction.h"
+
 #include <QString>
 #include <QVariant>
 
 #include <functional>
 
-class Transaction;
 
 // One explicit transaction on a connection, for work whose statements must stand or fall
 // together. On entry automatic commit is off at the driver (a transaction begins); every
@@ -51,6 +52,8 @@ public:
     // Whether this scope ends the transaction (it is neither joined nor joining).
     bool ownsTransaction() const { return m_root == this && m_began; }
     QString errorText() const;
+    // Why the first failure happened, where the desk can do something about it.
+    Transaction::Cause cause() const { return m_root->m_cause; }
 
     // The statements of Transaction, refused (-1) once a failure is recorded; a failing one
     // (-1) is recorded. 100 (no row) is no failure: the caller judges it.
@@ -88,5 +91,6 @@ private:
     bool m_failed = false;
     bool m_holdReport = false;
     QString m_error;
+    Transaction::Cause m_cause = Transaction::Cause::None;
     std::function<void()> m_report;
 };

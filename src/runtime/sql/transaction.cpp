@@ -6,6 +6,14 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
+#include <QThread>
+#include <QTimer>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -176,7 +184,7 @@ QSqlDatabase Transaction::connection() const
 
 bool Transaction::isConnected() const
 {
-    return m_connected && connection().isOpen();
+    return m_connected && !m_lost && connection().isOpen();
 }
 
 bool Transaction::isPostgreSql() const
@@ -186,28 +194,205 @@ bool Transaction::isPostgreSql() const
     return connection().driver()->dbmsType() == QSqlDriver::PostgreSQL;
 }
 
-void Transaction::setResult(int code, const QString &errText, const QString &dbCode, qint64 rows)
+void Transaction::setResult(int code, const QString &errText, const QString &dbCode, qint64 rows,
+                            Cause cause)
 {
     m_sqlCode = code;
     m_sqlErrText = errText;
     m_sqlDbCode = dbCode;
     m_sqlNRows = rows;
+    m_sqlCause = code == Failure ? cause : Cause::None;
 }
 
 void Transaction::setResultFrom(const QSqlQuery &query)
 {
-    setError(query.lastError());
+    setError(query.lastError(), &query);
 }
 
-void Transaction::setError(const QSqlError &err)
+void Transaction::setError(const QSqlError &err, const QSqlQuery *query)
 {
-    setResult(Failure, err.databaseText().isEmpty() ? err.text() : err.databaseText(),
-              err.nativeErrorCode());
+    QString text;
+    const Cause cause = query ? noteFailure(*query, &text) : noteFailure(err, &text);
+    setResult(Failure, text, err.nativeErrorCode(), 0, cause);
+}
+
+namespace {
+
+// The handle of Qt's ODBC driver behind a connection or a statement, or null.
+SQLHANDLE odbcHandle(const QVariant &handle)
+{
+    if (handle.typeId() != QMetaType::VoidStar)
+        return nullptr;
+    return *static_cast<SQLHANDLE const *>(handle.constData());
+}
+
+// The SQLSTATE of a failed statement's first diagnostic record.
+QString sqlState(const QSqlQuery &query)
+{
+    const SQLHANDLE stmt = query.result() ? odbcHandle(query.result()->handle()) : nullptr;
+    if (!stmt)
+        return {};
+    SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetDiagRecA(SQL_HANDLE_STMT, stmt, 1, state, &native, nullptr, 0, &length)))
+        return {};
+    return QString::fromLatin1(reinterpret_cast<const char *>(state));
+}
+
+// The SQLite result codes of a database file that cannot be read any more (an I/O error, a
+// damaged or replaced file, one that cannot be opened): the connection is as good as lost, and
+// opening it again is the way back once the file can be read.
+bool isUnreadableFile(int code)
+{
+    return code == 10 || code == 11 || code == 14 || code == 26;
+}
+
+// The codes a failure is recorded under once its cause is known, so that the engine's errors
+// carry it too.
+const QString lockTimeoutState = QStringLiteral("55P03");
+const QString connectionLostState = QStringLiteral("08006");
+
+} // namespace
+
+Transaction::Cause Transaction::causeOf(const QSqlError &error, const QSqlQuery *query) const
+{
+    if (error.nativeErrorCode() == lockTimeoutState)
+        return Cause::LockTimeout;
+    if (error.nativeErrorCode() == connectionLostState)
+        return Cause::ConnectionLost;
+    const QSqlDatabase db = connection();
+    if (!db.isValid() || !db.driver())
+        return Cause::None;
+    const bool postgres = db.driver()->dbmsType() == QSqlDriver::PostgreSQL;
+    const QString text = error.databaseText();
+    // PostgreSQL: 55P03 (lock_not_available) is what a lock wait that reached lock_timeout
+    // raises. SQLite: the busy timeout ran out.
+    if (postgres ? (query && sqlState(*query) == lockTimeoutState) || text.contains(u"lock timeout"_s)
+                 : text.contains(u"database is locked"_s))
+        return Cause::LockTimeout;
+    if (!db.isOpen())
+        return Cause::ConnectionLost;
+    // The ODBC driver knows whether its connection to the server has gone.
+    if (const SQLHANDLE dbc = odbcHandle(db.driver()->handle())) {
+        SQLUINTEGER dead = SQL_CD_FALSE;
+        if (SQL_SUCCEEDED(SQLGetConnectAttr(dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr))
+            && dead == SQL_CD_TRUE)
+            return Cause::ConnectionLost;
+    }
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric);
+    if (!postgres && numeric && isUnreadableFile(code))
+        return Cause::ConnectionLost;
+    return Cause::None;
+}
+
+Transaction::Cause Transaction::noteFailure(const QSqlQuery &query, QString *text)
+{
+    return noteFailure(query.lastError(), text, &query);
+}
+
+Transaction::Cause Transaction::noteFailure(const QSqlError &error, QString *text, const QSqlQuery *query)
+{
+    const Cause cause = causeOf(error, query);
+    switch (cause) {
+    case Cause::None:
+        *text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+        return cause;
+    case Cause::LockTimeout:
+        *text = lockTimeoutText;
+        break;
+    case Cause::ConnectionLost:
+        *text = connectionLostText;
+        markLost();
+        break;
+    }
+    m_noticePending = true;
+    // The notice belongs to the action that met the failure; one left untold goes with it.
+    afterAction(QThread::currentThread()->loopLevel(), [this] { m_noticePending = false; });
+    return cause;
+}
+
+QString Transaction::causeCode(Cause cause)
+{
+    switch (cause) {
+    case Cause::LockTimeout:
+        return lockTimeoutState;
+    case Cause::ConnectionLost:
+        return connectionLostState;
+    case Cause::None:
+        break;
+    }
+    return {};
+}
+
+void Transaction::afterAction(int level, std::function<void()> done)
+{
+    // A message box the action shows runs an event loop of its own: the action goes on after
+    // it, so the loop must be back at the action's level.
+    QTimer::singleShot(QThread::currentThread()->loopLevel() > level ? 50 : 0, this,
+                       [this, level, done = std::move(done)]() mutable {
+                           if (QThread::currentThread()->loopLevel() > level)
+                               afterAction(level, std::move(done));
+                           else
+                               done();
+                       });
+}
+
+bool Transaction::takeNotice()
+{
+    return std::exchange(m_noticePending, false);
+}
+
+void Transaction::markLost()
+{
+    if (m_lost)
+        return;
+    m_lost = true;
+    // The reconnect waits until the action that met the loss has ended, so that its further
+    // statements fail as the first did and none of them runs on a connection without the
+    // work before it.
+    m_holdReconnect = true;
+    afterAction(QThread::currentThread()->loopLevel(), [this] { m_holdReconnect = false; });
+    {
+        QSqlDatabase db = connection();
+        if (db.isOpen())
+            db.close();
+    }
+    // The server has dropped what the transaction held: none of it is final.
+    if (std::exchange(m_inTransaction, false))
+        emit rolledBack();
+}
+
+bool Transaction::ensureConnected()
+{
+    if (!m_connected) {
+        setResult(Failure, u"Not connected"_s);
+        return false;
+    }
+    if (!m_lost)
+        return true;
+    if (m_holdReconnect) {
+        setResult(Failure, connectionLostText, connectionLostState, 0, Cause::ConnectionLost);
+        return false;
+    }
+    if (!open()) {
+        // Still out of reach: this action fails as the one that met the loss did, and is told
+        // so once.
+        m_lost = false;
+        QString text;
+        noteFailure(QSqlError({}, {}, QSqlError::ConnectionError, connectionLostState), &text);
+        setResult(Failure, text, connectionLostState, 0, Cause::ConnectionLost);
+        return false;
+    }
+    m_lost = false;
+    beginIfManual();
+    return true;
 }
 
 int Transaction::connect()
 {
-    if (m_connected) {
+    if (m_connected && !m_lost) {
         setResult(Success);
         return m_sqlCode;
     }
@@ -232,15 +417,31 @@ int Transaction::connect()
     if (!logPass.isEmpty())
         full += u";PWD="_s + connectValue(logPass);
     setConnectString(db, full);
-    if (!db.open()) {
-        setError(db.lastError());
+    if (!open()) {
+        const QSqlError error = db.lastError();
+        setResult(Failure, error.databaseText().isEmpty() ? error.text() : error.databaseText(),
+                  error.nativeErrorCode());
         return m_sqlCode;
     }
     m_connected = true;
+    m_lost = false;
     m_inTransaction = false;
     beginIfManual();
     setResult(Success);
     return m_sqlCode;
+}
+
+bool Transaction::open()
+{
+    QSqlDatabase db = connection();
+    if (!db.open())
+        return false;
+    // A statement that meets a row another desk holds gives up after the limit instead of
+    // freezing the desk. The SQLite driver waits for a locked file as long as its data
+    // source's Timeout says, and then fails.
+    if (db.driver()->dbmsType() == QSqlDriver::PostgreSQL)
+        QSqlQuery(db).exec(u"SET lock_timeout = %1"_s.arg(qMax(lockTimeout, 1) * 1000));
+    return true;
 }
 
 int Transaction::disconnect()
@@ -259,18 +460,21 @@ int Transaction::disconnect()
     if (wasOpen)
         emit rolledBack();
     m_connected = false;
+    m_lost = false;
     setResult(Success);
     return m_sqlCode;
 }
 
 void Transaction::beginIfManual()
 {
-    if (m_connected && !m_autoCommit && !m_inTransaction)
+    if (m_connected && !m_lost && !m_autoCommit && !m_inTransaction)
         m_inTransaction = connection().transaction();
 }
 
 bool Transaction::beginTransaction()
 {
+    if (!ensureConnected())
+        return false;
     if (m_inTransaction)
         return true;
     QSqlDatabase db = connection();
@@ -285,7 +489,7 @@ void Transaction::setAutoCommit(bool on)
     if (on == m_autoCommit)
         return;
     m_autoCommit = on;
-    if (!m_connected)
+    if (!m_connected || m_lost)
         return;
     if (on) {
         const bool committedNow = m_inTransaction && connection().commit();
@@ -354,10 +558,6 @@ int Transaction::endTransaction(bool commit)
 
 bool Transaction::prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &binds)
 {
-    if (!m_connected) {
-        setResult(Failure, u"Not connected"_s);
-        return false;
-    }
     if (!query.prepare(sql)) {
         setResultFrom(query);
         return false;
@@ -373,6 +573,8 @@ bool Transaction::prepareAndRun(QSqlQuery &query, const QString &sql, const QVar
 
 int Transaction::execute(const QString &sql, const QVariantList &binds)
 {
+    if (!ensureConnected())
+        return m_sqlCode;
     QSqlQuery query(connection());
     if (!prepareAndRun(query, sql, binds))
         return m_sqlCode;
@@ -385,10 +587,12 @@ int Transaction::execute(const QString &sql, const QVariantList &binds)
 
 int Transaction::selectInto(const QString &sql, const QVariantList &binds, QVariantList *into)
 {
-    QSqlQuery query(connection());
-    query.setForwardOnly(true);
     if (into)
         into->clear();
+    if (!ensureConnected())
+        return m_sqlCode;
+    QSqlQuery query(connection());
+    query.setForwardOnly(true);
     if (!prepareAndRun(query, sql, binds))
         return m_sqlCode;
     if (!query.next()) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <utility>
 
 class QSqlError;
@@ -20,11 +21,27 @@ class ScopedTransaction;
 // Automatic commit on: every statement commits by itself. Off: statements run inside an open
 // transaction that commit() or rollback() ends (and a new one begins at once). Work whose
 // statements must stand or fall together runs in a ScopedTransaction.
+//
+// The connection can go away under the program (a server restarted or stopped, a session ended
+// by an administrator, a network gone, a database file that became unreadable). A statement
+// that fails for that reason fails with a message saying so; the work of an open transaction is
+// undone by the database and counts as rolled back, and the next action (once the event loop
+// has run) opens the connection again with the same settings before its first statement. No
+// statement waits for another connection's lock without a limit (lockTimeout on PostgreSQL, the
+// data source's Timeout on SQLite); one that gives up fails with a message saying that another
+// desk holds the row.
 class Transaction : public QObject
 {
     Q_OBJECT
 public:
     enum Code { Success = 0, NotFound = 100, Failure = -1 };
+    // Why the last statement failed, where the desk can do something about it.
+    enum class Cause { None, ConnectionLost, LockTimeout };
+    static inline const QString connectionLostText = QStringLiteral(
+        "与数据库的连接已断开,刚才的操作没有完成。\r\n系统将在下一步操作时重新连接数据库,请稍后重做该操作");
+    static inline const QString lockTimeoutText = QStringLiteral(
+        "此单据正在被其他用户使用,刚才的操作没有完成,请稍后再试");
+    static constexpr int defaultLockTimeout = 5;
 
     explicit Transaction(QObject *parent = nullptr);
     ~Transaction() override;
@@ -40,6 +57,9 @@ public:
     QString serverName;
     QString dbParm;
     QString lock;
+    // How long a statement waits for a row another connection holds on PostgreSQL, in
+    // seconds; set on every connect. (On SQLite the data source's Timeout decides.)
+    int lockTimeout = defaultLockTimeout;
 
     bool autoCommit() const { return m_autoCommit; }
     // Switching on ends an open transaction with a commit, as ODBC does.
@@ -70,6 +90,10 @@ public:
     int connect();
     int disconnect();
     bool isConnected() const;
+    // Connected and usable for a statement: a connection lost before this action is opened
+    // again first. False (with the failure as the result) when it is lost and cannot be
+    // opened, or was lost within the action still running.
+    bool ensureConnected();
 
     // Statements that change rows (UPDATE, DELETE, INSERT and DDL). 100 when an UPDATE or
     // DELETE touched no row; sqlNRows() holds the count.
@@ -89,6 +113,12 @@ public:
     QString sqlErrText() const { return m_sqlErrText; }
     QString sqlDbCode() const { return m_sqlDbCode; }
     qint64 sqlNRows() const { return m_sqlNRows; }
+    Cause sqlCause() const { return m_sqlCause; }
+
+    // The report of the last failure's cause, to be shown once: true the first time it is
+    // asked after a lost connection or a lock wait that ran out, false afterwards and for
+    // other failures.
+    bool takeNotice();
 
     // For the DataWindow engine and tools that run their own queries on this connection.
     QSqlDatabase connection() const;
@@ -97,8 +127,16 @@ public:
 
     // Records the outcome of a statement run by someone else on this connection (the engine's
     // retrieve and update), so that scripts see one result code however the statement ran.
-    void setResult(int code, const QString &errText = {}, const QString &dbCode = {}, qint64 rows = 0);
+    void setResult(int code, const QString &errText = {}, const QString &dbCode = {}, qint64 rows = 0,
+                   Cause cause = Cause::None);
     void setResultFrom(const QSqlQuery &query);
+    // Why a statement run by someone else on this connection failed (a lost connection is
+    // noted, so that the next action reconnects), and the text to report for it: the
+    // database's own, or the message for the cause.
+    Cause noteFailure(const QSqlQuery &query, QString *text);
+    Cause noteFailure(const QSqlError &error, QString *text, const QSqlQuery *query = nullptr);
+    // The code a failure of a known cause is recorded under (sqlDbCode()), empty for None.
+    static QString causeCode(Cause cause);
 
 signals:
     // An open transaction ended: its work is final (committed) or undone (rolledBack). The
@@ -115,8 +153,16 @@ private:
     // After a COMMIT or ROLLBACK the driver refused: no transaction left open, automatic
     // commit back on at the driver.
     static void restoreAfterFailedEnd(QSqlDatabase &db, bool commitFailed);
-    void setError(const QSqlError &error);
+    void setError(const QSqlError &error, const QSqlQuery *query = nullptr);
     void beginIfManual();
+    Cause causeOf(const QSqlError &error, const QSqlQuery *query) const;
+    // The connection went away: nothing of an open transaction is left, and the connection is
+    // opened again at the next action.
+    void markLost();
+    // Opens the connection with the lock wait limit.
+    bool open();
+    // Runs done once the action running at event loop level `level` has ended.
+    void afterAction(int level, std::function<void()> done);
 
     QString m_connectionName;
     bool m_autoCommit = true;
@@ -126,5 +172,9 @@ private:
     QString m_sqlErrText;
     QString m_sqlDbCode;
     qint64 m_sqlNRows = 0;
+    Cause m_sqlCause = Cause::None;
+    bool m_lost = false;
+    bool m_holdReconnect = false;
+    bool m_noticePending = false;
     ScopedTransaction *m_scope = nullptr;
 };

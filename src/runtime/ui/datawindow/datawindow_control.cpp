@@ -2,6 +2,7 @@
 
 #include "runtime/dw/attributes.h"
 #include "runtime/ui/colour.h"
+#include "runtime/ui/failure_notice.h"
 #include "runtime/ui/datawindow/cell_editor.h"
 #include "runtime/ui/datawindow/grid.h"
 #include "runtime/ui/datawindow/layout.h"
@@ -785,8 +786,13 @@ void DataWindowControl::onRowsChanged()
 int DataWindowControl::reportDbError(const dw::DbError &error)
 {
     const int answer = dbError ? dbError(error) : 0;
-    if (answer != 1)
-        messageBox(errorTitle, error.text.isEmpty() ? u"数据库操作失败。"_s : error.text, MessageIcon::StopSign);
+    if (answer == 1)
+        return answer;
+    // A lost connection or a lock that another desk holds is told once, in words of its own.
+    Transaction *trans = m_store->transObject();
+    if (trans && failure_notice::tell(*trans, error.cause))
+        return answer;
+    messageBox(errorTitle, error.text.isEmpty() ? u"数据库操作失败。"_s : error.text, MessageIcon::StopSign);
     return answer;
 }
 
