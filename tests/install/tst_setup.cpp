@@ -215,7 +215,7 @@ void TstSetup::postgresqlRecipe()
 {
     if (!TestDatabase::isPostgreSql())
         QSKIP("the shared database's recipe");
-    const int port = qEnvironmentVariableIntValue("QURDEX_PG_PORT");
+    const int port = TestDatabase::pgPort();
     const QString database = u"recipe_%1"_s.arg(QCoreApplication::applicationPid());
     const QString role = u"recipe_user_%1"_s.arg(QCoreApplication::applicationPid());
     // Characters that end or open a value of a connection string, a quote of DBParm, and
@@ -345,7 +345,7 @@ void TstSetup::serverPasswordAndFailedSetUp()
 {
     if (!TestDatabase::isPostgreSql())
         QSKIP("the shared database's set-up");
-    const int port = qEnvironmentVariableIntValue("QURDEX_PG_PORT");
+    const int port = TestDatabase::pgPort();
     const QString pid = QString::number(QCoreApplication::applicationPid());
     const QString adminRole = u"setup_admin_"_s + pid;
     const QString database = u"failed_"_s + pid;
