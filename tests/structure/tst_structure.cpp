@@ -1,6 +1,7 @@
-// The tree holds what ARCHITECTURE.md and the build files claim: no folder includes a layer above
-// its own in the chain, and every library names exactly the libraries it includes, PUBLIC where
-// its headers include them and PRIVATE where only its sources do.
+// The tree holds what ARCHITECTURE.md, the build files and .editorconfig claim: no folder
+// includes a layer above its own in the chain, every target names exactly the libraries it
+// includes (PUBLIC where its headers include them, PRIVATE where only its sources do), and every
+// text file is UTF-8 with LF line ends, a final newline, no trailing blanks and no tabs.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QLibraryInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringDecoder>
 #include <QtTest>
 
 #include <functional>
@@ -237,6 +239,7 @@ class TestStructure : public QObject
 private slots:
     void chainMatchesTheBuild();
     void includesMatchDeclaredDependencies();
+    void textFilesFollowTheEditorConfig();
 };
 
 // Every library of src/ has its place in the documented chain, and the chain names no folder
@@ -349,6 +352,45 @@ void TestStructure::includesMatchDeclaredDependencies()
     for (const QString &problem : std::as_const(problems))
         qWarning().noquote() << problem;
     QVERIFY2(problems.isEmpty(), "the build's dependencies do not match the includes (listed above)");
+}
+
+void TestStructure::textFilesFollowTheEditorConfig()
+{
+    static const QStringList folders{u"src"_s, u"tests"_s, u"install"_s, u"scripts"_s,
+                                     u"bench"_s, u"cmake"_s, u".ci"_s};
+    static const QRegularExpression trailing(u"[ \\t]$"_s, QRegularExpression::MultilineOption);
+    static const QRegularExpression tab(u"^ *\\t"_s, QRegularExpression::MultilineOption);
+    QStringList files{u"CMakeLists.txt"_s, u"README.md"_s, u"ARCHITECTURE.md"_s};
+    for (const QString &folder : folders) {
+        QDirIterator it(sourceDir() + u'/' + folder, QDir::Files | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(QDir(sourceDir()).relativeFilePath(it.next()));
+    }
+    QStringList problems;
+    for (const QString &name : std::as_const(files)) {
+        QFile file(QDir(sourceDir()).filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        if (bytes.contains('\0'))
+            continue;   // pictures and sounds
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString text = utf8(bytes);
+        if (utf8.hasError())
+            problems.append(name + u": not UTF-8"_s);
+        if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+            problems.append(name + u": no newline at the end"_s);
+        if (bytes.contains('\r'))
+            problems.append(name + u": CR line ends"_s);
+        if (!name.endsWith(u".md"_s) && text.contains(trailing))
+            problems.append(name + u": blanks at a line's end"_s);
+        if (text.contains(tab))
+            problems.append(name + u": a tab in the indentation"_s);
+    }
+    for (const QString &problem : std::as_const(problems))
+        qWarning().noquote() << problem;
+    QVERIFY2(problems.isEmpty(), "text files that do not follow .editorconfig (listed above)");
 }
 
 QTEST_GUILESS_MAIN(TestStructure)
