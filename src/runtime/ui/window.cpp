@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+
 Window::Window(Kind kind, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_kind(kind)
@@ -34,6 +36,20 @@ void Window::closeWithReturn(double number)
 {
     message.number_arg = number;
     close();
+}
+
+void Window::setTabOrders(const QList<std::pair<QWidget *, int>> &tabs)
+{
+    QList<std::pair<QWidget *, int>> ordered;
+    for (const auto &t : tabs) {
+        if (t.second == 0)
+            t.first->setFocusPolicy(Qt::NoFocus);
+        else
+            ordered.append(t);
+    }
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
+    for (int i = 1; i < ordered.size(); ++i)
+        setTabOrder(ordered[i - 1].first, ordered[i].first);
 }
 
 bool Window::event(QEvent *event)
