@@ -174,7 +174,8 @@ void TstTabOrders::init()
     MessageService::instance().clearShown();
     m_session = std::make_unique<TestSession>();
     QVERIFY2(m_session->isValid(), qPrintable(m_session->error()));
-    // Rows in every list, so that the print previews enable their buttons, and a stored order.
+    // A customer, so that the previews of the customer list have a page and enable their
+    // buttons, and a stored repair order.
     TestDatabase &db = m_session->db();
     QVERIFY(db.exec(u"INSERT INTO customer (cust_id, cust_name, cust_class) VALUES ('C01', '甲公司', '销售客户')"_s));
     QVERIFY(db.exec(u"INSERT INTO rplreg (rpl_id, rpl_name, rpl_status, rpl_way, cust_name) "
