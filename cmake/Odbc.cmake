@@ -9,3 +9,9 @@ find_file(QURDEX_PG_ODBC_DRIVER psqlodbcw.so
 if(NOT QURDEX_SQLITE_ODBC_DRIVER)
   message(FATAL_ERROR "SQLite ODBC driver not found: run scripts/install-deps")
 endif()
+
+# The drivers' paths for code that names a driver by its file (the set-up, tests).
+add_library(odbc_drivers INTERFACE)
+target_compile_definitions(odbc_drivers INTERFACE
+    QURDEX_SQLITE_ODBC_DRIVER="${QURDEX_SQLITE_ODBC_DRIVER}"
+    QURDEX_PG_ODBC_DRIVER="${QURDEX_PG_ODBC_DRIVER}")

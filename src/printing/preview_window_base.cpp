@@ -140,20 +140,6 @@ void PreviewWindowBase::moveX(QWidget *control, int x)
     place(control, x, r.y(), r.width(), r.height());
 }
 
-void PreviewWindowBase::setTabOrders(const QList<QPair<QWidget *, int>> &tabs)
-{
-    QList<QPair<QWidget *, int>> ordered;
-    for (const auto &t : tabs) {
-        if (t.second == 0)
-            t.first->setFocusPolicy(Qt::NoFocus);
-        else
-            ordered.append(t);
-    }
-    std::stable_sort(ordered.begin(), ordered.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
-    for (int i = 1; i < ordered.size(); ++i)
-        setTabOrder(ordered[i - 1].first, ordered[i].first);
-}
-
 void PreviewWindowBase::openCopy(bool sortAndGroup)
 {
     idw_data = &m_sourceStore;

@@ -109,8 +109,6 @@ protected:
 
     void place(QWidget *control, int x, int y, int width, int height);
     void moveX(QWidget *control, int x);
-    // Chains the focus through the controls in the order of their tab values (0: none).
-    void setTabOrders(const QList<QPair<QWidget *, int>> &tabs);
 
 private:
     void postSetPage();

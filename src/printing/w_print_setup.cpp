@@ -75,9 +75,7 @@ w_print_setup::w_print_setup()
     connect(m_copyUp, &QToolButton::clicked, this, [this] { stepCopies(1); });
     connect(m_copyDown, &QToolButton::clicked, this, [this] { stepCopies(-1); });
 
-    setTabOrder(sle_page_range, em_copy);
-    setTabOrder(em_copy, cb_1);
-    setTabOrder(cb_1, cb_2);
+    setTabOrders({ { sle_page_range, 30 }, { em_copy, 40 }, { cb_1, 50 }, { cb_2, 60 } });
 
     connect(rb_all, &QRadioButton::clicked, this, &w_print_setup::rb_all_clicked);
     connect(rb_curr, &QRadioButton::clicked, this, &w_print_setup::rb_curr_clicked);

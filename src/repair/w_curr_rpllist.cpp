@@ -32,11 +32,7 @@ w_curr_rpllist::w_curr_rpllist()
     units::place(ddlb_1, 1362, 64, 600, 400);
     ddlb_1->setFixedHeight(units::toPixelsY(92));
 
-    // Tab values: the search box and the lists 10, the filter 20, the buttons 30 and 40.
-    setTabOrder(sle_1, dw_1);
-    setTabOrder(dw_1, ddlb_1);
-    setTabOrder(ddlb_1, cb_1);
-    setTabOrder(cb_1, cb_2);
+    setTabOrders({ { sle_1, 10 }, { ddlb_1, 20 }, { cb_1, 30 }, { cb_2, 40 }, { dw_1, 10 } });
 
     connect(ddlb_1, &QComboBox::activated, this, &w_curr_rpllist::ddlb_1_selectionchanged);
 }

@@ -38,8 +38,7 @@ w_cust_edit::w_cust_edit()
 
     cb_1 = controls::commandButton(this, u"cb_1"_s, u"保存"_s, 1390, 840, 343, 108);
     cb_2 = controls::commandButton(this, u"cb_2"_s, u"退出"_s, 1786, 840, 343, 108);
-    setTabOrder(dw_1, cb_1);
-    setTabOrder(cb_1, cb_2);
+    setTabOrders({ { dw_1, 10 }, { cb_1, 20 }, { cb_2, 30 } });
 
     connect(cb_1, &QPushButton::clicked, this, &w_cust_edit::cb_1_clicked);
     connect(cb_2, &QPushButton::clicked, this, &QWidget::close);

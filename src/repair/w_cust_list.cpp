@@ -52,13 +52,8 @@ w_cust_list::w_cust_list()
     dw_1 = controls::dataWindow(this, u"dw_1"_s, u"dw_cust_list"_s, 9, 136, 3580, 1640,
                                 Qt::ScrollBarAlwaysOn, Qt::ScrollBarAlwaysOn);
 
-    // Tab values: the filter and the list 10, then the buttons 20 to 50.
-    setTabOrder(ddlb_1, dw_1);
-    setTabOrder(dw_1, cb_1);
-    setTabOrder(cb_1, cb_2);
-    setTabOrder(cb_2, cb_3);
-    setTabOrder(cb_3, cb_4);
-    setTabOrder(cb_4, cb_5);
+    setTabOrders({ { ddlb_1, 10 }, { cb_1, 20 }, { cb_2, 30 }, { cb_3, 30 }, { cb_4, 40 }, { cb_5, 50 },
+                   { dw_1, 10 } });
 
     connect(ddlb_1, &QComboBox::activated, this, &w_cust_list::ddlb_1_selectionchanged);
     connect(cb_1, &QPushButton::clicked, this, &w_cust_list::cb_1_clicked);

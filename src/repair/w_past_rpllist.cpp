@@ -46,10 +46,7 @@ w_past_rpllist::w_past_rpllist()
     palette.setColor(QPalette::Window, QColor(128, 128, 128));
     st_3->setPalette(palette);
 
-    setTabOrder(sle_1, dw_1);
-    setTabOrder(dw_1, cb_1);
-    setTabOrder(cb_1, cb_2);
-    setTabOrder(cb_2, sle_2);
+    setTabOrders({ { sle_1, 10 }, { dw_1, 10 }, { cb_1, 30 }, { cb_2, 40 }, { sle_2, 50 } });
 
     // Only a changed text counts, when the user presses Enter or leaves the box.
     ListWindow::onModified(sle_2, [this] { sle_2_modified(); });

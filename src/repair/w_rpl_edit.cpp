@@ -58,15 +58,8 @@ w_rpl_edit::w_rpl_edit()
     cb_1 = button(u"cb_1"_s, u"保存"_s);
     cb_2 = button(u"cb_2"_s, u"退出"_s);
 
-    // Tab values: the panel 10, then 返修收货 and 保存 20, 返修结单 and 退出 30, 复制开单 40,
-    // 单据作废 50, 客户选择 60.
-    setTabOrder(dw_1, cb_6);
-    setTabOrder(cb_6, cb_1);
-    setTabOrder(cb_1, cb_7);
-    setTabOrder(cb_7, cb_2);
-    setTabOrder(cb_2, cb_3);
-    setTabOrder(cb_3, cb_4);
-    setTabOrder(cb_4, cb_5);
+    setTabOrders({ { dw_1, 10 }, { cb_6, 20 }, { cb_1, 20 }, { cb_7, 30 }, { cb_2, 30 }, { cb_3, 40 },
+                   { cb_4, 50 }, { cb_5, 60 } });
 
     connect(cb_1, &QPushButton::clicked, this, &w_rpl_edit::cb_1_clicked);
     connect(cb_2, &QPushButton::clicked, this, &QWidget::close);

@@ -14,7 +14,7 @@ w_about::w_about()
 {
     setObjectName(u"w_about"_s);
     cb_ok = controls::commandButton(this, u"cb_ok"_s, u"ok"_s, 1271, 24, 251, 92);
-    setTabOrder(dw_1, cb_ok);
+    setTabOrders({ { dw_1, 10 }, { cb_ok, 20 } });
     connect(cb_ok, &QPushButton::clicked, this, &w_about::cb_ok_clicked);
 }
 

@@ -32,7 +32,7 @@ w_init_system::w_init_system()
 
     cb_1 = controls::commandButton(this, u"cb_1"_s, u"确定"_s, 46, 740, 343, 108);
     cb_2 = controls::commandButton(this, u"cb_2"_s, u"取消"_s, 1253, 740, 343, 108);
-    setTabOrder(cb_1, cb_2);
+    setTabOrders({ { cb_1, 10 }, { cb_2, 10 } });
 
     connect(cb_1, &QPushButton::clicked, this, &w_init_system::cb_1_clicked);
     connect(cb_2, &QPushButton::clicked, this, &w_init_system::cb_2_clicked);

@@ -37,9 +37,7 @@ w_user_login::w_user_login()
     st_3 = controls::staticText(this, u"st_3"_s, u"登录密码:"_s, 59, 360, 279, 52);
 
     // The password field is the first tab stop, so it has the focus when the window opens.
-    setTabOrder(sle_2, sle_1);
-    setTabOrder(sle_1, cb_1);
-    setTabOrder(cb_1, cb_2);
+    setTabOrders({ { sle_2, 20 }, { sle_1, 21 }, { cb_1, 30 }, { cb_2, 40 } });
     sle_2->installEventFilter(this);
 
     connect(cb_1, &QPushButton::clicked, this, &w_user_login::cb_1_clicked);

@@ -29,8 +29,7 @@ w_useredit::w_useredit()
 
     cb_1 = controls::commandButton(this, u"cb_1"_s, u"确定"_s, 329, 872, 343, 108);
     cb_2 = controls::commandButton(this, u"cb_2"_s, u"取消"_s, 1143, 872, 343, 108);
-    setTabOrder(dw_1, cb_1);
-    setTabOrder(cb_1, cb_2);
+    setTabOrders({ { dw_1, 10 }, { cb_1, 20 }, { cb_2, 30 } });
 
     connect(cb_1, &QPushButton::clicked, this, &w_useredit::cb_1_clicked);
     connect(cb_2, &QPushButton::clicked, this, &QWidget::close);

@@ -49,11 +49,7 @@ w_userlist::w_userlist()
     cb_3 = controls::commandButton(this, u"cb_3"_s, u"删除使用者"_s, 1682, 388, 343, 108);
     cb_4 = controls::commandButton(this, u"cb_4"_s, u"关闭"_s, 1682, 552, 343, 108);
 
-    // The buttons share tab value 10 and come first; the list follows.
-    setTabOrder(cb_1, cb_2);
-    setTabOrder(cb_2, cb_3);
-    setTabOrder(cb_3, cb_4);
-    setTabOrder(cb_4, dw_1);
+    setTabOrders({ { dw_1, 20 }, { cb_1, 10 }, { cb_2, 10 }, { cb_3, 10 }, { cb_4, 10 } });
 
     connect(cb_1, &QPushButton::clicked, this, &w_userlist::cb_1_clicked);
     connect(cb_2, &QPushButton::clicked, this, &w_userlist::cb_2_clicked);

@@ -13,6 +13,5 @@ w_curr_sendlist::w_curr_sendlist()
 {
     setObjectName(u"w_curr_sendlist"_s);
     setWindowTitle(u"待处理发货单列表--双击对应栏标题可排序 双击有效明细行可激活此单据"_s);
-    setTabOrder(sle_1, dw_1);
-    setTabOrder(dw_1, cb_2);
+    setTabOrders({ { sle_1, 10 }, { cb_2, 40 }, { dw_1, 10 } });
 }

@@ -43,9 +43,7 @@ w_label_set::w_label_set()
     for (QLabel *label : { st_3, st_2, st_1 })
         label->setFocusPolicy(Qt::NoFocus);
 
-    setTabOrder(sle_1, sle_2);
-    setTabOrder(sle_2, cb_1);
-    setTabOrder(cb_1, cb_2);
+    setTabOrders({ { sle_1, 10 }, { sle_2, 20 }, { cb_1, 30 }, { cb_2, 40 } });
 
     connect(cb_1, &QPushButton::clicked, this, &w_label_set::cb_1_clicked);
     connect(cb_2, &QPushButton::clicked, this, &w_label_set::cb_2_clicked);

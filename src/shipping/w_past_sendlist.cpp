@@ -50,11 +50,7 @@ w_past_sendlist::w_past_sendlist()
     setGbkInputLimit(sle_2, 30);
     units::place(cb_1, 2638, 1436, 302, 92);
 
-    // Tab values: the find box and the list 10, the filter 20, 关闭窗口 40, 打印列表 50.
-    setTabOrder(sle_1, dw_1);
-    setTabOrder(dw_1, sle_2);
-    setTabOrder(sle_2, cb_2);
-    setTabOrder(cb_2, cb_1);
+    setTabOrders({ { sle_1, 10 }, { sle_2, 20 }, { dw_1, 10 }, { cb_1, 50 }, { cb_2, 40 } });
 
     // Only a changed text counts, when the user presses Enter or leaves the box.
     ListWindow::onModified(sle_2, [this] { sle_2_modified(); });

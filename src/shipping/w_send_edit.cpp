@@ -78,12 +78,8 @@ w_send_edit::w_send_edit()
     st_1->setFocusPolicy(Qt::NoFocus);
     st_1->raise();
 
-    setTabOrder(dw_1, dw_2);
-    setTabOrder(dw_2, cb_4);
-    setTabOrder(cb_4, cb_7);
-    setTabOrder(cb_7, cb_6);
-    setTabOrder(cb_6, cb_1);
-    setTabOrder(cb_1, cb_2);
+    setTabOrders({ { cb_7, 81 }, { cb_6, 82 }, { cb_4, 80 }, { cb_2, 84 }, { cb_1, 83 }, { dw_1, 10 },
+                   { dw_2, 40 } });
 
     dw_1->itemChanged = [this](int row, const QString &column, const QString &data) {
         return dw_1_itemChanged(row, column, data);

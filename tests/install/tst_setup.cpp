@@ -132,7 +132,7 @@ private:
     }
     static QString adminConnectString()
     {
-        return DatabaseSetup::postgresConnectString(u"127.0.0.1"_s, qEnvironmentVariableIntValue("QURDEX_PG_PORT"),
+        return DatabaseSetup::postgresConnectString(u"127.0.0.1"_s, TestDatabase::pgPort(),
                                                     u"qurdex"_s, {}, u"postgres"_s);
     }
     // The first value of a statement on the server's maintenance database as its owner, or
@@ -143,7 +143,7 @@ private:
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(u"QODBC"_s, u"admin"_s);
             Transaction::setConnectString(db, DatabaseSetup::postgresConnectString(
-                u"127.0.0.1"_s, qEnvironmentVariableIntValue("QURDEX_PG_PORT"), u"qurdex"_s, {}, database));
+                u"127.0.0.1"_s, TestDatabase::pgPort(), u"qurdex"_s, {}, database));
             QSqlQuery q(db);
             if (db.open() && q.exec(sql))
                 out = q.next() ? q.value(0).toString() : QString();
@@ -511,7 +511,7 @@ void TstSetup::postgresqlRecipe()
     QFETCH(QString, rolePassword);
     static int round = 0;
     ++round;
-    const int port = qEnvironmentVariableIntValue("QURDEX_PG_PORT");
+    const int port = TestDatabase::pgPort();
     // One database name for every round (each drops its database at its end): the driver
     // manager reads the data source list once per process.
     const QString database = u"recipe_%1"_s.arg(QCoreApplication::applicationPid());
@@ -651,7 +651,7 @@ void TstSetup::interruptedPostgresSetup()
         DatabaseSetup::dropPostgresDatabase(adminConnectString(), database, &ignored);
         adminValue(u"DROP ROLE IF EXISTS "_s + role);
     });
-    const QStringList args = { u"--postgresql"_s, u"--port"_s, qEnvironmentVariable("QURDEX_PG_PORT"),
+    const QStringList args = { u"--postgresql"_s, u"--port"_s, QString::number(TestDatabase::pgPort()),
                                u"--user"_s, u"qurdex"_s, u"--database"_s, database };
     const QString partials = u"SELECT COUNT(*) FROM pg_database WHERE datname LIKE 'qurdex_setup_partial_%'"_s;
 
@@ -700,7 +700,7 @@ void TstSetup::defaultPasswordRefused()
     const QString database = u"refused_"_s + QString::number(QCoreApplication::applicationPid());
     const QString before = adminValue(u"SELECT COALESCE(rolpassword, '-') FROM pg_authid WHERE rolname = 'dba'"_s);
     QString output;
-    QCOMPARE(run(setupTool(), { u"--postgresql"_s, u"--port"_s, qEnvironmentVariable("QURDEX_PG_PORT"),
+    QCOMPARE(run(setupTool(), { u"--postgresql"_s, u"--port"_s, QString::number(TestDatabase::pgPort()),
                                 u"--user"_s, u"qurdex"_s, u"--database"_s, database },
                  dir.path(), &output),
              1);
@@ -713,7 +713,7 @@ void TstSetup::serverPasswordAndFailedSetUp()
 {
     if (!TestDatabase::isPostgreSql())
         QSKIP("the shared database's set-up");
-    const int port = qEnvironmentVariableIntValue("QURDEX_PG_PORT");
+    const int port = TestDatabase::pgPort();
     const QString pid = QString::number(QCoreApplication::applicationPid());
     const QString adminRole = u"setup_admin_"_s + pid;
     const QString database = u"failed_"_s + pid;

@@ -256,8 +256,11 @@ void TstDeskConnection::serverStopsAndStarts()
         QSKIP("a server of the test's own");
     // A throwaway server: the suite's own serves the tests running beside this one.
     const QString dir = QDir::temp().filePath(u"qurdex-desk-pg-%1"_s.arg(QCoreApplication::applicationPid()));
-    const QString port = QString::number(20000 + QCoreApplication::applicationPid() % 20000);
-    QVERIFY(pgServer({ u"start"_s, dir, port }));
+    QVERIFY(pgServer({ u"start"_s, dir, QString::number(20000 + QCoreApplication::applicationPid() % 20000) }));
+    // The server takes the first free port from the one asked for on, and says which.
+    QFile portFile(dir + u"/port"_s);
+    QVERIFY(portFile.open(QIODevice::ReadOnly));
+    const QString port = QString::fromLatin1(portFile.readAll().trimmed());
     const QByteArray suitePort = qgetenv("QURDEX_PG_PORT");
     qputenv("QURDEX_PG_PORT", port.toLatin1());
     const auto restore = qScopeGuard([&] {
@@ -291,7 +294,7 @@ void TstDeskConnection::serverStopsAndStarts()
         QCOMPARE(ds->getItemString(1, u"rpl_name"_s), u"电视"_s);
     }
 
-    QVERIFY(pgServer({ u"resume"_s, dir, port }));
+    QVERIFY(pgServer({ u"resume"_s, dir }));
     Ui::scriptMessages();
     Ui::click(w->cb_1);
     Ui::settle();

@@ -26,13 +26,17 @@ const QString &hashOf(const QString &password)
     return it.value();
 }
 
-int pgPort()
-{
-    const int port = qEnvironmentVariableIntValue("QURDEX_PG_PORT");
-    return port > 0 ? port : 55432;
-}
-
 } // namespace
+
+int TestDatabase::pgPort()
+{
+    // The suite's server writes the port it took into its data folder.
+    const int port = qEnvironmentVariableIntValue("QURDEX_PG_PORT");
+    if (port > 0)
+        return port;
+    QFile file(qEnvironmentVariable("QURDEX_PG_DIR") + u"/port"_s);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
+}
 
 bool TestDatabase::isPostgreSql()
 {

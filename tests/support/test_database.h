@@ -6,7 +6,7 @@
 #include <QVariant>
 
 // A fresh database for one test, on the engine the test run is for (QURDEX_TEST_DB: "sqlite",
-// the default, or "postgresql" with the server at 127.0.0.1:QURDEX_PG_PORT). It holds the
+// the default, or "postgresql" with the suite's server on 127.0.0.1, see pgPort()). It holds the
 // schema, the settings row and the reserved users "kwartz" and "principalrole" with the
 // passwords below. The destructor removes it.
 class TestDatabase
@@ -21,6 +21,9 @@ public:
     TestDatabase &operator=(const TestDatabase &) = delete;
 
     static bool isPostgreSql();
+    // The port of the suite's PostgreSQL server: QURDEX_PG_PORT when set, else the one the
+    // server wrote into its data folder QURDEX_PG_DIR.
+    static int pgPort();
     bool isValid() const { return m_valid; }
     QString error() const { return m_error; }
 

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
 // Sees a button's click before the button does: the release of the mouse button or of the
@@ -111,6 +113,20 @@ bool Window::acceptEntries()
         return false;
     }
     return true;
+}
+
+void Window::setTabOrders(const QList<std::pair<QWidget *, int>> &tabs)
+{
+    QList<std::pair<QWidget *, int>> ordered;
+    for (const auto &t : tabs) {
+        if (t.second == 0)
+            t.first->setFocusPolicy(Qt::NoFocus);
+        else
+            ordered.append(t);
+    }
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
+    for (int i = 1; i < ordered.size(); ++i)
+        setTabOrder(ordered[i - 1].first, ordered[i].first);
 }
 
 bool Window::event(QEvent *event)

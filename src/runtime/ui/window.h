@@ -2,6 +2,7 @@
 
 #include "runtime/ui/message.h"
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -56,6 +57,11 @@ protected:
     // True inside onActivate for the activation that follows the opening at once, before any
     // other window became active: what the open event read is still what it would read now.
     bool activationFollowsOpen() const { return m_activationFollowsOpen; }
+
+    // Chains the focus through the controls in the order of their tab values: a control with
+    // the value 0 takes no focus, and controls with equal values follow one another in the
+    // order listed.
+    void setTabOrders(const QList<std::pair<QWidget *, int>> &tabs);
 
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

@@ -85,11 +85,6 @@ const QString provideSyntax = uR"json({
   }
 })json"_s;
 
-bool expressionsAvailable()
-{
-    return Expression::parse(u"1 = 1"_s, [](const QString &) { return -1; }) != nullptr;
-}
-
 struct Desk
 {
     Transaction trans;
@@ -607,8 +602,6 @@ void TestDataStore::keyCycleNeedsEveryColumn()
 
 void TestDataStore::filterAndSortAcrossRetrieve()
 {
-    if (!expressionsAvailable())
-        QSKIP("the expression evaluator is not available in this build");
     const TestDatabase &db = *m_db;
     QVERIFY(db.exec(u"INSERT INTO sendw (sd_id, sd_status) VALUES ('00003', '等待处理')"_s));
     DataStore ds;
@@ -650,8 +643,6 @@ void TestDataStore::findWithQuotedText_data()
 
 void TestDataStore::findWithQuotedText()
 {
-    if (!expressionsAvailable())
-        QSKIP("the expression evaluator is not available in this build");
     QFETCH(QString, text);
     QFETCH(int, row);
     DataStore ds;
@@ -665,8 +656,6 @@ void TestDataStore::findWithQuotedText()
 
 void TestDataStore::protectPerRow()
 {
-    if (!expressionsAvailable())
-        QSKIP("the expression evaluator is not available in this build");
     DataStore lines;
     QCOMPARE(lines.create(linesSyntax), 1);
     lines.insertRow(0);
@@ -778,7 +767,7 @@ void TestDataStore::rowsOutOfRange()
     // Deleting the current row makes the next one current.
     QCOMPARE(ds.deleteRow(0), 1);
     QCOMPARE(ds.getRow(), 2);
-    QCOMPARE(ds.describe(u"evaluate('pagecount()',1)"_s), expressionsAvailable() ? u"1"_s : u"!"_s);
+    QCOMPARE(ds.describe(u"evaluate('pagecount()',1)"_s), u"1"_s);
 }
 
 void TestDataStore::childAndDataObject()

@@ -1,5 +1,6 @@
 // Definitions without a database: the syntax text, describe and modify.
 #include "runtime/dw/datastore.h"
+#include "runtime/dw/huge_page_allocator.h"
 #include "runtime/dw/syntax.h"
 
 #include <QRandomGenerator>
@@ -93,6 +94,7 @@ private slots:
     void sortByTypedKeys();
     void sortManyRows_data();
     void sortManyRows();
+    void hugeBlocks();
 };
 
 void TestDefinition::panelWithoutRows()
@@ -344,20 +346,17 @@ void TestDefinition::sortManyRows_data()
 {
     QTest::addColumn<QString>("column");
     QTest::addColumn<bool>("descending");
-    QTest::addColumn<int>("rows");
     for (const char *column : {"num", "lng", "dat", "tim"}) {
-        QTest::addRow("%s ascending", column) << QString::fromLatin1(column) << false << 3000;
-        QTest::addRow("%s descending", column) << QString::fromLatin1(column) << true << 3000;
+        QTest::addRow("%s ascending", column) << QString::fromLatin1(column) << false;
+        QTest::addRow("%s descending", column) << QString::fromLatin1(column) << true;
     }
-    // Enough rows for the row table to be a large block of its own (huge pages).
-    QTest::addRow("lng descending, a large table") << u"lng"_s << true << 400000;
 }
 
 void TestDefinition::sortManyRows()
 {
     QFETCH(QString, column);
     QFETCH(bool, descending);
-    QFETCH(int, rows);
+    const int rows = 3000;
     QRandomGenerator random(20270101);
     const auto value = [&]() -> QVariant {
         const quint32 pick = random.bounded(100u);
@@ -396,6 +395,25 @@ void TestDefinition::sortManyRows()
     QCOMPARE(ds.sort(), 1);
     for (int r = 1; r <= rows; ++r)
         QCOMPARE(ds.getItemString(r, u"k"_s), QString::number(expected[r - 1], 36));
+}
+
+// The large arrays of a store (its row table, a sort's keys) from 16 MB on come from the
+// huge-page branch of their allocator: aligned to 2 MB, their contents kept as they grow and
+// shrink past the threshold.
+void TestDefinition::hugeBlocks()
+{
+    std::vector<quint64, dw::HugePageAllocator<quint64>> values;
+    const std::size_t large = (std::size_t(17) << 20) / sizeof(quint64);
+    for (std::size_t i = 0; i < large; ++i)
+        values.push_back(i * 2654435761ull);
+    QCOMPARE(reinterpret_cast<quintptr>(values.data()) % (quintptr(2) << 20), quintptr(0));
+    values.resize(1000);
+    values.shrink_to_fit();
+    for (std::size_t i = 0; i < values.size(); ++i)
+        QCOMPARE(values[i], quint64(i * 2654435761ull));
+    values.resize(large, 7);
+    QCOMPARE(values[999], quint64(999 * 2654435761ull));
+    QCOMPARE(values.back(), quint64(7));
 }
 
 QTEST_GUILESS_MAIN(TestDefinition)
