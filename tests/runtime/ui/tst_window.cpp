@@ -23,13 +23,18 @@ public:
         ++opens;
         parameter = message.text_arg;
     }
-    void onActivate() override { ++activations; }
+    void onActivate() override
+    {
+        ++activations;
+        ++ownActivations;
+    }
     void onClose() override { ++closes; }
 
     static inline int opens = 0;
     static inline int activations = 0;
     static inline int closes = 0;
     static inline QString parameter;
+    int ownActivations = 0;
 };
 
 class APopup : public Counting
@@ -94,6 +99,7 @@ private slots:
     void openEventMayClose();
     void scriptedBoxes();
     void popupsStayInFrontOfTheirOpener();
+    void backFromOwnBoxNothingRuns();
 };
 
 void TstWindow::oneInstancePerWindowClass()
@@ -184,6 +190,55 @@ void TstWindow::scriptedBoxes()
     QCOMPARE(boxes.shown().size(), 3);
     QCOMPARE(boxes.shown().at(1).defaultButton, 2);
     QCOMPARE(boxes.shown().at(2).answer, 1);
+}
+
+void TstWindow::backFromOwnBoxNothingRuns()
+{
+    WindowManager &wm = WindowManager::instance();
+    APopup *list = wm.open<APopup>();
+    QVERIFY(list);
+    QVERIFY(QTest::qWaitForWindowActive(list));
+    const int first = list->ownActivations;
+    const auto comeBack = [list] {
+        QVERIFY(QTest::qWaitForWindowActive(list));
+        Ui::settle();
+    };
+
+    // A box of its own takes the focus and gives it back: the window's activation runs nothing.
+    {
+        const Ui::BoxesTakeFocus shown;
+        messageBox(u"提示"_s, u"a"_s);
+        messageBox(u"提示"_s, u"b"_s, MessageIcon::Question, MessageButtons::YesNo);
+        comeBack();
+    }
+    QCOMPARE(list->ownActivations, first);
+
+    // Another window between: coming back runs it.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    list->activateWindow();
+    comeBack();
+    QCOMPARE(list->ownActivations, first + 1);
+
+    // So does a window of the application opened over it, response windows included.
+    wm.driveNextResponse([](Window *w) { w->close(); });
+    wm.open<AResponse>();
+    list->activateWindow();
+    comeBack();
+    QCOMPARE(list->ownActivations, first + 2);
+
+    // A box, then another window before coming back: what the other window did may show.
+    {
+        const Ui::BoxesTakeFocus shown;
+        messageBox(u"提示"_s, u"c"_s);
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        list->activateWindow();
+        comeBack();
+    }
+    QCOMPARE(list->ownActivations, first + 3);
 }
 
 QTEST_MAIN(TstWindow)
