@@ -10,6 +10,7 @@
 #include "shipping/w_send_edit.h"
 #include "test_session.h"
 #include "ui_driver.h"
+#include "user_input.h"
 
 #include <QApplication>
 #include <QFile>
@@ -47,6 +48,8 @@ private slots:
     void menuAndToolbar();
     void newOrderItems();
     void toolbarFloatsWhenDraggedOff();
+    void keyboardWalksTheMenu_data();
+    void keyboardWalksTheMenu();
     void initialisationRights_data();
     void initialisationRights();
     void exitClosesPopupsAndWritesLastLogin();
@@ -140,6 +143,51 @@ void TstMainFrame::toolbarFloatsWhenDraggedOff()
     QVERIFY(frame->toolBar->frameGeometry().top() > frame->frameGeometry().bottom());
     // Its buttons still work.
     QVERIFY(frame->toolBar->actions().at(2)->isEnabled());
+}
+
+void TstMainFrame::keyboardWalksTheMenu_data()
+{
+    QTest::addColumn<int>("into");
+    QTest::addColumn<QList<int>>("walk");
+    QTest::addColumn<QString>("opens");
+
+    QTest::newRow("Alt, Enter") << int(Qt::Key_Alt) << QList<int> { Qt::Key_Return } << u"w_cust_list"_s;
+    QTest::newRow("F10, Enter") << int(Qt::Key_F10) << QList<int> { Qt::Key_Return } << u"w_cust_list"_s;
+    QTest::newRow("F10, into 工具")
+        << int(Qt::Key_F10) << QList<int> { Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_Return }
+        << u"w_past_rpllist"_s;
+    QTest::newRow("Alt, back and forth")
+        << int(Qt::Key_Alt)
+        << QList<int> { Qt::Key_Right, Qt::Key_Left, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_Down,
+                        Qt::Key_Return }
+        << u"w_past_sendlist"_s;
+}
+
+void TstMainFrame::keyboardWalksTheMenu()
+{
+    QFETCH(int, into);
+    QFETCH(QList<int>, walk);
+    QFETCH(QString, opens);
+    w_main_window *frame = logIn(u"kwartz"_s, TestDatabase::kwartzPassword);
+    QVERIFY(frame);
+    QVERIFY(QTest::qWaitForWindowActive(frame));
+    QStringList captions;
+    for (QAction *a : frame->menuBar->actions())
+        captions << a->text();
+
+    // The key alone puts the menu bar into the keyboard's hands, its first item marked.
+    User::key(into);
+    QCOMPARE(QApplication::focusWidget(), frame->menuBar);
+    QCOMPARE(frame->menuBar->activeAction(), frame->menuBar->actions().first());
+    for (int key : walk)
+        User::key(key);
+    Ui::settle();
+    QVERIFY2(WindowManager::instance().find(opens.toLatin1().constData()), qPrintable(opens));
+
+    QStringList after;
+    for (QAction *a : frame->menuBar->actions())
+        after << a->text();
+    QCOMPARE(after, captions);
 }
 
 void TstMainFrame::newOrderItems()
