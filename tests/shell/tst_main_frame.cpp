@@ -48,6 +48,7 @@ private slots:
     void menuAndToolbar();
     void newOrderItems();
     void toolbarFloatsWhenDraggedOff();
+    void disabledButtonsLookDisabled();
     void keyboardWalksTheMenu_data();
     void keyboardWalksTheMenu();
     void initialisationRights_data();
@@ -143,6 +144,41 @@ void TstMainFrame::toolbarFloatsWhenDraggedOff()
     QVERIFY(frame->toolBar->frameGeometry().top() > frame->frameGeometry().bottom());
     // Its buttons still work.
     QVERIFY(frame->toolBar->actions().at(2)->isEnabled());
+}
+
+// The share of the picture's pixels that differ between the two looks by more than a quarter of
+// the range in some channel, alpha included.
+static double changedShare(const QImage &a, const QImage &b)
+{
+    int changed = 0;
+    int drawn = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            if (p.alpha() == 0 && q.alpha() == 0)
+                continue;
+            ++drawn;
+            if (std::abs(p.red() - q.red()) > 64 || std::abs(p.green() - q.green()) > 64
+                || std::abs(p.blue() - q.blue()) > 64 || std::abs(p.alpha() - q.alpha()) > 64)
+                ++changed;
+        }
+    }
+    return drawn ? double(changed) / drawn : 0;
+}
+
+void TstMainFrame::disabledButtonsLookDisabled()
+{
+    w_main_window *frame = logIn(u"kwartz"_s, TestDatabase::kwartzPassword);
+    QVERIFY(frame);
+    const QSize size = frame->toolBar->iconSize();
+    for (QAction *button : frame->toolBar->actions()) {
+        const QImage normal = button->icon().pixmap(size, QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage disabled = button->icon().pixmap(size, QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(disabled.size(), normal.size());
+        const double share = changedShare(normal, disabled);
+        QVERIFY2(share > 0.5, qPrintable(button->toolTip() + u": "_s + QString::number(share)));
+    }
 }
 
 void TstMainFrame::keyboardWalksTheMenu_data()
