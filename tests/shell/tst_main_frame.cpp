@@ -49,6 +49,8 @@ private slots:
     void newOrderItems();
     void toolbarFloatsWhenDraggedOff();
     void disabledButtonsLookDisabled();
+    void windowsKeepTheirSize_data();
+    void windowsKeepTheirSize();
     void keyboardWalksTheMenu_data();
     void keyboardWalksTheMenu();
     void initialisationRights_data();
@@ -179,6 +181,53 @@ void TstMainFrame::disabledButtonsLookDisabled()
         const double share = changedShare(normal, disabled);
         QVERIFY2(share > 0.5, qPrintable(button->toolTip() + u": "_s + QString::number(share)));
     }
+}
+
+void TstMainFrame::windowsKeepTheirSize_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("response");
+    QTest::newRow("未结单返修品") << u"m_业务处理.m_当前业务.m_未结单返修品"_s << false;
+    QTest::newRow("待处理发货单") << u"m_业务处理.m_当前业务.m_待处理发货单"_s << false;
+    QTest::newRow("查历史返修单") << u"m_工具.m_查历史返修单"_s << false;
+    QTest::newRow("查历史发货单") << u"m_工具.m_查历史发货单"_s << false;
+    QTest::newRow("新建返修单") << u"m_业务处理.m_新建返修单"_s << false;
+    QTest::newRow("新建发货单") << u"m_业务处理.m_新建发货单"_s << false;
+    QTest::newRow("帮助主题") << u"m_帮助.m_帮助主题"_s << false;
+    QTest::newRow("关于软件") << u"m_帮助.m_关于软件"_s << false;
+    QTest::newRow("用户管理") << u"m_工具.m_用户管理"_s << true;
+    QTest::newRow("发货标签设置") << u"m_工具.m_系统设置.m_发货标签设置"_s << true;
+}
+
+void TstMainFrame::windowsKeepTheirSize()
+{
+    QFETCH(QString, item);
+    QFETCH(bool, response);
+    QVERIFY(logIn(u"kwartz"_s, TestDatabase::kwartzPassword));
+    // The window manager is told a least and a largest size, both the window's own.
+    QSize least, most, size;
+    const auto measure = [&](QWidget *w) {
+        least = w->minimumSize();
+        most = w->maximumSize();
+        size = w->size();
+    };
+    if (response) {
+        WindowManager::instance().driveNextResponse([&](Window *w) {
+            measure(w);
+            w->close();
+        });
+        m_menu->item(item)->trigger();
+    } else {
+        const int before = WindowManager::instance().openWindows().size();
+        m_menu->item(item)->trigger();
+        Ui::settle();
+        const QList<Window *> open = WindowManager::instance().openWindows();
+        QCOMPARE(open.size(), before + 1);
+        measure(open.last());
+    }
+    QVERIFY(size.isValid());
+    QCOMPARE(least, size);
+    QCOMPARE(most, size);
 }
 
 void TstMainFrame::keyboardWalksTheMenu_data()
