@@ -24,12 +24,24 @@ void appendBlankRows(DataWindowControl *list, int count)
         ds->insertRow(0);
 }
 
-// After a read: the blank rows follow the rows read. A read that failed left the rows as they
-// were, blank rows included; only a list left empty gets them.
+// After a read: the blank rows follow the rows read. A read that failed (its error has been
+// reported) leaves the list with only its blank rows, whatever it held before and however far
+// the read came, so that no list shows rows it could not read again.
 void appendBlankRowsAfterRead(DataWindowControl *list, int readResult, int count)
 {
-    if (readResult >= 0 || list->data()->rowCount() == 0)
-        appendBlankRows(list, count);
+    if (readResult < 0)
+        list->data()->reset();
+    appendBlankRows(list, count);
+}
+
+// The row holding `key`, 0 when none does.
+int rowOfKey(const dw::DataStore *ds, const QString &keyColumn, const QVariant &key)
+{
+    for (int row = 1; row <= ds->rowCount(); ++row) {
+        if (ds->item(row, keyColumn) == key)
+            return row;
+    }
+    return 0;
 }
 
 void read(DataWindowControl *list, int blankRows, bool holdRedraw, const QVariantList &arguments)
@@ -41,6 +53,16 @@ void read(DataWindowControl *list, int blankRows, bool holdRedraw, const QVarian
     if (holdRedraw)
         held.emplace(list);
     appendBlankRowsAfterRead(list, list->data()->retrieve(arguments), blankRows);
+}
+
+void reread(DataWindowControl *list, const QString &keyColumn, int blankRows, bool holdRedraw,
+            const QVariantList &arguments)
+{
+    const QVariant key = currentKey(list, keyColumn);
+    read(list, blankRows, holdRedraw, arguments);
+    dw::DataStore *ds = list->data();
+    const int row = key.isNull() ? 0 : rowOfKey(ds, keyColumn, key);
+    ds->setRow(row > 0 ? row : 1);
 }
 
 void filterBy(DataWindowControl *list, const QString &expression, int blankRows)
@@ -59,6 +81,7 @@ void rereadFresh(DataWindowControl *list, DataWindowControl *copy, const QString
 {
     // The repaints stay held until the blank rows are in, after the wait cursor has gone.
     std::optional<RedrawGuard> held;
+    int result = 0;
     {
         const WaitCursor wait(list);
         held.emplace(list);
@@ -68,11 +91,12 @@ void rereadFresh(DataWindowControl *list, DataWindowControl *copy, const QString
         copy->data()->setTransObject(&sqlca);
         if (adjust)
             adjust(list->data());
-        list->data()->retrieve(arguments);
+        result = list->data()->retrieve(arguments);
     }
-    if (list->data()->rowCount() == 0)
+    // A read that failed has had its report; it is not also told as finding nothing.
+    if (result >= 0 && list->data()->rowCount() == 0)
         messageBox(u"提示"_s, u"没有找到相关纪记录"_s);
-    appendBlankRows(list, blankRows);
+    appendBlankRowsAfterRead(list, result, blankRows);
 }
 
 void sortByColumn(DataWindowControl *list, const QString &column, SortForm form, int blankRows,
@@ -80,12 +104,10 @@ void sortByColumn(DataWindowControl *list, const QString &column, SortForm form,
 {
     dw::DataStore *ds = list->data();
     const WaitCursor wait(list);
-    // A failed read keeps the list as it was, in its order.
-    if (ds->retrieve(arguments) < 0 && ds->rowCount() > 0)
-        return;
+    const int result = ds->retrieve(arguments);
     ds->setSort(form == SortForm::Bare ? column : column + u" A"_s);
     ds->sort();
-    appendBlankRows(list, blankRows);
+    appendBlankRowsAfterRead(list, result, blankRows);
 }
 
 QString headerColumn(DataWindowControl *list, const QString &labelName)

@@ -22,11 +22,17 @@ namespace ListWindow {
 // Appends `count` empty rows (every column NULL) behind the last row.
 void appendBlankRows(DataWindowControl *list, int count);
 
-// Binds the list to sqlca, reads it and appends the blank rows. With `holdRedraw` the list is
-// not repainted meanwhile. The list's filter and sort stay in force for the new rows. A list
+// Binds the list to sqlca, reads it and appends the blank rows; a read that failed leaves only
+// the blank rows. With `holdRedraw` the list is not repainted meanwhile. The list's filter and sort stay in force for the new rows. A list
 // whose query takes retrieval arguments reads with `arguments`.
 void read(DataWindowControl *list, int blankRows, bool holdRedraw = false,
           const QVariantList &arguments = {});
+
+// The re-read that comes without the user asking for it (the window became active again): as
+// read, and the row that was current stays current, found by its key in `keyColumn`; when it
+// is gone (or a blank row was current), the first row.
+void reread(DataWindowControl *list, const QString &keyColumn, int blankRows, bool holdRedraw,
+            const QVariantList &arguments = {});
 
 // Reads the list again with `expression` as its filter in place of the old one (empty: none)
 // and appends the blank rows; the sort key stays. The list is not repainted meanwhile.
@@ -35,7 +41,8 @@ void filterBy(DataWindowControl *list, const QString &expression, int blankRows)
 // What a keyword or filter box does: loads the definition anew into the list and its print
 // copy (an earlier change of the query, the sort key and the marks are dropped) and binds both
 // to sqlca, lets `adjust` change the list's new definition, reads the list with `arguments`,
-// says "没有找到相关纪记录" when it read nothing and appends the blank rows. The list is not
+// says "没有找到相关纪记录" when it read nothing (a failed read has its own report) and appends the
+// blank rows. The list is not
 // repainted meanwhile.
 void rereadFresh(DataWindowControl *list, DataWindowControl *copy, const QString &dataObject,
                  const QVariantList &arguments, int blankRows,

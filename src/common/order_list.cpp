@@ -16,7 +16,7 @@ OrderList::OrderList(Form form)
     , m_form(std::move(form))
     , m_dataObject(m_form.dataObject)
 {
-    setWindowStyle(this, 3415, m_form.windowHeight);
+    setWindowStyle(this, 3415, m_form.windowHeight, { .fixedSize = true });
 
     const QRect &label = m_form.findLabelBox;
     st_1 = controls::staticText(this, u"st_1"_s, m_form.findLabel, label.x(), label.y(),
@@ -51,7 +51,7 @@ void OrderList::onActivate()
     // The open event has just read the rows.
     if (activationFollowsOpen())
         return;
-    ListWindow::read(dw_1, blankRows, true, readArguments());
+    ListWindow::reread(dw_1, m_form.keyColumn, blankRows, true, readArguments());
 }
 
 void OrderList::sle_1_modified()

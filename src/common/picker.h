@@ -23,7 +23,6 @@ public:
         int width = 0;  // layout units, as height
         int height = 0;
         Qt::ScrollBarPolicy horizontal = Qt::ScrollBarAlwaysOff;
-        bool fixedSize = false;
     };
 
     void onOpen() override;

@@ -7,6 +7,7 @@
 #include "runtime/ui/window_style.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -204,12 +205,14 @@ bool w_print_setup::eventFilter(QObject *watched, QEvent *event)
 {
     // The checks run once the focus has moved on, as the events of leaving a box do, so that
     // putting the focus back and selecting the refused character is what stays.
-    // When the focus went to OK, OK runs the same check itself and reports once; a dialog
-    // that closed meanwhile checks nothing.
+    // When a click on OK took the focus, OK runs the same check itself and reports once; the
+    // focus tabbed onto OK presses nothing, so leaving that way is checked here. A dialog that
+    // closed meanwhile checks nothing.
     if (event->type() == QEvent::FocusOut && !m_checking) {
         // While the focus-out event is delivered, the application's focus widget is already
         // the one that takes the focus.
-        const bool toOk = QApplication::focusWidget() == cb_1;
+        const bool toOk = QApplication::focusWidget() == cb_1
+            && static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
         const auto leftFor = [this, toOk] { return toOk || isClosing(); };
         if (watched == sle_page_range && m_rangeModified) {
             m_rangeModified = false;

@@ -10,7 +10,6 @@
 #include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/message_box.h"
 #include "runtime/ui/units.h"
-#include "runtime/ui/wait_cursor.h"
 #include "runtime/ui/window_style.h"
 
 #include <QComboBox>
@@ -67,13 +66,8 @@ w_cust_list::w_cust_list()
 
 void w_cust_list::onOpen()
 {
-    dw_1->data()->setTransObject(&sqlca);
-    {
-        const WaitCursor wait(dw_1);
-        dw_1->data()->retrieve();
-    }
+    ListWindow::read(dw_1, blankRows);
     ddlb_1->setCurrentText(u"全部客户"_s);
-    ListWindow::appendBlankRows(dw_1, blankRows);
     units::centerOnScreen(this);
 }
 
@@ -82,7 +76,7 @@ void w_cust_list::onActivate()
     // The open event has just read the rows.
     if (activationFollowsOpen())
         return;
-    ListWindow::read(dw_1, blankRows, true);
+    ListWindow::reread(dw_1, keyColumn, blankRows, true);
 }
 
 void w_cust_list::ddlb_1_selectionchanged()

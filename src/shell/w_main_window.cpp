@@ -3,6 +3,7 @@
 #include "common/globals.h"
 #include "common/menu_item.h"
 #include "runtime/io/line_file.h"
+#include "runtime/ui/menu_keys.h"
 #include "runtime/ui/units.h"
 #include "runtime/ui/window_style.h"
 #include "shell/m_menu.h"
@@ -38,6 +39,7 @@ w_main_window::w_main_window()
     menuBar->setObjectName(u"m_menu"_s);
     fill_menu_bar(*m_tree, menuBar);
     layout->setMenuBar(menuBar);
+    menu_keys::enable(menuBar);
 
     // The toolbar stands in a toolbar area of its own, from which the user can drag it off
     // the frame to float, and back.

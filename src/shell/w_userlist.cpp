@@ -1,6 +1,7 @@
 #include "shell/w_userlist.h"
 
 #include "common/globals.h"
+#include "common/list_window.h"
 #include "runtime/sql/scoped_transaction.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow/datawindow_control.h"
@@ -60,18 +61,16 @@ w_userlist::w_userlist()
 void w_userlist::onOpen()
 {
     setWindowTitle(gc_appname + u"--"_s + u"系统用户管理"_s);
-    dw_1->data()->setTransObject(&sqlca);
     readRows();
     units::centerOnScreen(this);
 }
 
 void w_userlist::onActivate()
 {
-    // Right after the opening the open event has just read the rows.
-    if (!activationFollowsOpen()) {
-        dw_1->data()->setTransObject(&sqlca);
-        readRows();
-    }
+    // Right after the opening the open event has just read the rows. Coming back (from the
+    // editor) the user's row stays current.
+    if (!activationFollowsOpen())
+        ListWindow::reread(dw_1, u"name"_s, blankRows, false);
     if (gc_current_user != u"kwartz"_s) {
         cb_2->setEnabled(false);
         cb_3->setEnabled(false);
@@ -80,12 +79,9 @@ void w_userlist::onActivate()
 
 void w_userlist::readRows()
 {
-    dw::DataStore *ds = dw_1->data();
-    ds->retrieve();
-    for (int i = 0; i < blankRows; ++i)
-        ds->insertRow(0);
-    ds->setRow(1);
-    ds->scrollToRow(1);
+    ListWindow::read(dw_1, blankRows);
+    dw_1->data()->setRow(1);
+    dw_1->data()->scrollToRow(1);
 }
 
 QVariant w_userlist::currentName() const

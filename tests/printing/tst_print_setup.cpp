@@ -1,6 +1,8 @@
 #include "printing/w_print_setup.h"
 #include "ui_driver.h"
+#include "user_input.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -30,6 +32,8 @@ private slots:
     void refusals();
     void cancelAndCloseBox();
     void copiesSpinStopsAtOne();
+    void copiesCheckedOnLeaving_data();
+    void copiesCheckedOnLeaving();
 
 private:
     // Opens the dialog and runs `steps` in it; returns what the dialog still shows open.
@@ -200,4 +204,37 @@ void TstPrintSetup::copiesSpinStopsAtOne()
 }
 
 QTEST_MAIN(TstPrintSetup)
+void TstPrintSetup::copiesCheckedOnLeaving_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("copies");
+    // Tab goes on to 确定, Shift+Tab back to the range box: either way the box is left.
+    QTest::newRow("0, Tab") << int(Qt::Key_Tab) << u"0"_s;
+    QTest::newRow("0, Shift+Tab") << int(Qt::Key_Backtab) << u"0"_s;
+    QTest::newRow("empty, Tab") << int(Qt::Key_Tab) << QString();
+}
+
+void TstPrintSetup::copiesCheckedOnLeaving()
+{
+    QFETCH(int, key);
+    QFETCH(QString, copies);
+    run([&](QPointer<w_print_setup> d) {
+        User::clickAt(d->em_copy);
+        User::key(Qt::Key_End);
+        User::key(Qt::Key_Backspace);
+        User::type(copies);
+        QCOMPARE(d->em_copy->text(), copies);
+        QVERIFY(Ui::boxes().isEmpty());
+        User::key(key);
+        Ui::settle();
+        // Refused as the box is left, not only at 确定; the focus is back in it, as typed.
+        QCOMPARE(Ui::boxes().size(), 1);
+        QCOMPARE(Ui::lastBoxText(), u"打印份数应该是大于或等于1的数值!!!"_s);
+        QCOMPARE(QApplication::focusWidget(), d->em_copy);
+        QCOMPARE(d->em_copy->text(), copies);
+        QVERIFY(d);
+        Ui::click(d->cb_2);
+    });
+}
+
 #include "tst_print_setup.moc"

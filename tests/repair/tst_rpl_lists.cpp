@@ -105,7 +105,7 @@ private slots:
     void cleanup();
     void currentList();
     void openReadsOnce();
-    void lostConnectionKeepsTheList();
+    void lostConnectionLeavesBlankRows();
     void currentSearch_data();
     void currentSearch();
     void pastKeyword_data();
@@ -154,21 +154,21 @@ void TstRplLists::cleanup()
     m_session.reset();
 }
 
-void TstRplLists::lostConnectionKeepsTheList()
+void TstRplLists::lostConnectionLeavesBlankRows()
 {
     seedCurrent();
     auto *list = openList<w_curr_rpllist>(u"m_业务处理.m_当前业务.m_未结单返修品"_s);
     QVERIFY(list);
     QCOMPARE(list->dw_1->data()->rowCount(), 24);
-    const QStringList shown = numbers(list->dw_1);
 
-    // Each re-read fails with its report; the list stays as it was.
+    // Each re-read fails with one report; the list holds its blank rows only, never rows it
+    // could not read again.
     QCOMPARE(sqlca.disconnect(), 0);
     for (int i = 0; i < 2; ++i) {
         Ui::scriptMessages();
         comeBack(list);
-        QVERIFY(!Ui::boxes().isEmpty());
-        QCOMPARE(numbers(list->dw_1), shown);
+        QCOMPARE(Ui::boxes().size(), 1);
+        QCOMPARE(numbers(list->dw_1), withBlanks({}));
     }
     // A list opened meanwhile shows its blank rows once.
     list->close();

@@ -10,6 +10,7 @@
 #include "shipping/w_send_edit.h"
 #include "test_session.h"
 #include "ui_driver.h"
+#include "user_input.h"
 
 #include <QApplication>
 #include <QFile>
@@ -47,6 +48,11 @@ private slots:
     void menuAndToolbar();
     void newOrderItems();
     void toolbarFloatsAndDocksBack();
+    void disabledButtonsLookDisabled();
+    void windowsKeepTheirSize_data();
+    void windowsKeepTheirSize();
+    void keyboardWalksTheMenu_data();
+    void keyboardWalksTheMenu();
     void initialisationRights_data();
     void initialisationRights();
     void exitClosesPopupsAndWritesLastLogin();
@@ -159,6 +165,133 @@ void TstMainFrame::toolbarFloatsAndDocksBack()
     QCOMPARE(frame->toolBar->window(), frame);
     QCOMPARE(frame->size(), frameSize);
     QVERIFY(frame->toolBar->mapTo(frame, QPoint(0, 0)).y() < frame->gb_1->mapTo(frame, QPoint(0, 0)).y());
+}
+
+// The share of the picture's pixels that differ between the two looks by more than a quarter of
+// the range in some channel, alpha included.
+static double changedShare(const QImage &a, const QImage &b)
+{
+    int changed = 0;
+    int drawn = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            if (p.alpha() == 0 && q.alpha() == 0)
+                continue;
+            ++drawn;
+            if (std::abs(p.red() - q.red()) > 64 || std::abs(p.green() - q.green()) > 64
+                || std::abs(p.blue() - q.blue()) > 64 || std::abs(p.alpha() - q.alpha()) > 64)
+                ++changed;
+        }
+    }
+    return drawn ? double(changed) / drawn : 0;
+}
+
+void TstMainFrame::disabledButtonsLookDisabled()
+{
+    w_main_window *frame = logIn(u"kwartz"_s, TestDatabase::kwartzPassword);
+    QVERIFY(frame);
+    const QSize size = frame->toolBar->iconSize();
+    for (QAction *button : frame->toolBar->actions()) {
+        const QImage normal = button->icon().pixmap(size, QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage disabled = button->icon().pixmap(size, QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(disabled.size(), normal.size());
+        const double share = changedShare(normal, disabled);
+        QVERIFY2(share > 0.5, qPrintable(button->toolTip() + u": "_s + QString::number(share)));
+    }
+}
+
+void TstMainFrame::windowsKeepTheirSize_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("response");
+    QTest::newRow("未结单返修品") << u"m_业务处理.m_当前业务.m_未结单返修品"_s << false;
+    QTest::newRow("待处理发货单") << u"m_业务处理.m_当前业务.m_待处理发货单"_s << false;
+    QTest::newRow("查历史返修单") << u"m_工具.m_查历史返修单"_s << false;
+    QTest::newRow("查历史发货单") << u"m_工具.m_查历史发货单"_s << false;
+    QTest::newRow("新建返修单") << u"m_业务处理.m_新建返修单"_s << false;
+    QTest::newRow("新建发货单") << u"m_业务处理.m_新建发货单"_s << false;
+    QTest::newRow("帮助主题") << u"m_帮助.m_帮助主题"_s << false;
+    QTest::newRow("关于软件") << u"m_帮助.m_关于软件"_s << false;
+    QTest::newRow("用户管理") << u"m_工具.m_用户管理"_s << true;
+    QTest::newRow("发货标签设置") << u"m_工具.m_系统设置.m_发货标签设置"_s << true;
+}
+
+void TstMainFrame::windowsKeepTheirSize()
+{
+    QFETCH(QString, item);
+    QFETCH(bool, response);
+    QVERIFY(logIn(u"kwartz"_s, TestDatabase::kwartzPassword));
+    // The window manager is told a least and a largest size, both the window's own.
+    QSize least, most, size;
+    const auto measure = [&](QWidget *w) {
+        least = w->minimumSize();
+        most = w->maximumSize();
+        size = w->size();
+    };
+    if (response) {
+        WindowManager::instance().driveNextResponse([&](Window *w) {
+            measure(w);
+            w->close();
+        });
+        m_menu->item(item)->trigger();
+    } else {
+        const int before = WindowManager::instance().openWindows().size();
+        m_menu->item(item)->trigger();
+        Ui::settle();
+        const QList<Window *> open = WindowManager::instance().openWindows();
+        QCOMPARE(open.size(), before + 1);
+        measure(open.last());
+    }
+    QVERIFY(size.isValid());
+    QCOMPARE(least, size);
+    QCOMPARE(most, size);
+}
+
+void TstMainFrame::keyboardWalksTheMenu_data()
+{
+    QTest::addColumn<int>("into");
+    QTest::addColumn<QList<int>>("walk");
+    QTest::addColumn<QString>("opens");
+
+    QTest::newRow("Alt, Enter") << int(Qt::Key_Alt) << QList<int> { Qt::Key_Return } << u"w_cust_list"_s;
+    QTest::newRow("F10, Enter") << int(Qt::Key_F10) << QList<int> { Qt::Key_Return } << u"w_cust_list"_s;
+    QTest::newRow("F10, into 工具")
+        << int(Qt::Key_F10) << QList<int> { Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_Return }
+        << u"w_past_rpllist"_s;
+    QTest::newRow("Alt, back and forth")
+        << int(Qt::Key_Alt)
+        << QList<int> { Qt::Key_Right, Qt::Key_Left, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_Down,
+                        Qt::Key_Return }
+        << u"w_past_sendlist"_s;
+}
+
+void TstMainFrame::keyboardWalksTheMenu()
+{
+    QFETCH(int, into);
+    QFETCH(QList<int>, walk);
+    QFETCH(QString, opens);
+    w_main_window *frame = logIn(u"kwartz"_s, TestDatabase::kwartzPassword);
+    QVERIFY(frame);
+    QVERIFY(QTest::qWaitForWindowActive(frame));
+    QStringList captions;
+    for (QAction *a : frame->menuBar->actions())
+        captions << a->text();
+
+    // The key alone puts the menu bar into the keyboard's hands, its first item marked.
+    User::key(into);
+    QCOMPARE(QApplication::focusWidget(), frame->menuBar);
+    QCOMPARE(frame->menuBar->activeAction(), frame->menuBar->actions().first());
+    for (int key : walk)
+        User::key(key);
+    Ui::settle();
+    QVERIFY2(WindowManager::instance().find(opens.toLatin1().constData()), qPrintable(opens));
+
+    QStringList after;
+    for (QAction *a : frame->menuBar->actions())
+        after << a->text();
+    QCOMPARE(after, captions);
 }
 
 void TstMainFrame::newOrderItems()

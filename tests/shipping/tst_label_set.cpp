@@ -4,7 +4,9 @@
 #include "shipping/w_label_set.h"
 #include "test_session.h"
 #include "ui_driver.h"
+#include "user_input.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,6 +46,7 @@ private slots:
     void inputLimits_data();
     void inputLimits();
     void failedSave();
+    void typingGoesToTheFirstBox();
 
 private:
     void prepare(Row row);
@@ -284,6 +287,18 @@ void TstLabelSet::failedSave()
     QCOMPARE(shown[0].buttons, MessageButtons::OK);
     QCOMPARE(stored().addr.toString(), u"北京路1号"_s);
     QVERIFY(sqlca.autoCommit());
+}
+
+void TstLabelSet::typingGoesToTheFirstBox()
+{
+    prepare(Row::Missing);
+    QVERIFY(withDialog([](QPointer<w_label_set> w) {
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        // Straight from the keyboard, with nothing clicked first.
+        User::type(u"Road 1"_s);
+        QCOMPARE(w->sle_1->text(), u"Road 1"_s);
+        QCOMPARE(QApplication::focusWidget(), w->sle_1);
+    }));
 }
 
 QTEST_MAIN(TstLabelSet)

@@ -5,6 +5,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QWindow>
 #include <QDir>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -26,6 +28,32 @@ QString lastBoxText()
 {
     const auto &all = boxes();
     return all.isEmpty() ? QString() : all.last().text;
+}
+
+BoxesTakeFocus::BoxesTakeFocus(int limit)
+{
+    MessageService::instance().setObserver([this, limit](const MessageService::Shown &shown) {
+        if (++m_count > limit)
+            return;
+        QWidget *owner = QApplication::activeWindow();
+        QDialog box(owner);
+        box.setWindowTitle(shown.title);
+        box.setWindowModality(Qt::ApplicationModal);
+        box.show();
+        box.activateWindow();
+        settle();
+        box.hide();
+        if (owner) {
+            // Asked of the native window: the box it has hidden still counts as its own focus.
+            owner->windowHandle()->requestActivate();
+            QTest::qWaitFor([owner] { return QApplication::activeWindow() == owner; });
+        }
+    });
+}
+
+BoxesTakeFocus::~BoxesTakeFocus()
+{
+    MessageService::instance().setObserver({});
 }
 
 void type(QLineEdit *edit, const QString &text)

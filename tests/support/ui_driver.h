@@ -22,6 +22,22 @@ void scriptMessages();
 const QList<MessageService::Shown> &boxes();
 QString lastBoxText();
 
+// While it lives, every scripted box also takes the focus for a moment, as a shown one does: a
+// modal dialog over the active window shows and becomes active, then closes, and the window
+// under it becomes active again as the window manager makes it. Past `limit` boxes, as when each activation brings another box, the boxes stop
+// taking the focus, so that a test ends and can count them.
+class BoxesTakeFocus
+{
+public:
+    explicit BoxesTakeFocus(int limit = 5);
+    ~BoxesTakeFocus();
+    BoxesTakeFocus(const BoxesTakeFocus &) = delete;
+    BoxesTakeFocus &operator=(const BoxesTakeFocus &) = delete;
+
+private:
+    int m_count = 0;
+};
+
 // Replaces the field's text by typing `text` into it, as from the keyboard.
 void type(QLineEdit *edit, const QString &text);
 // Types text where the widget's focus is, key by key, without clearing anything.

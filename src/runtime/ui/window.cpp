@@ -82,7 +82,39 @@ Window::Window(Kind kind, QWidget *parent)
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
         if (m_openingActivation && isVisible() && focus && focus != windowHandle())
             m_openingActivation = false;
+        noteFocus(focus);
     });
+}
+
+void Window::noteFocus(QWindow *focus)
+{
+    // No window of the program (between two windows, or another program in front) and the
+    // menus and drop-down lists, which open inside a window, decide nothing.
+    if (!focus || focus == windowHandle() || focus->type() == Qt::Popup || focus->type() == Qt::ToolTip)
+        return;
+    if (m_away == Away::Elsewhere)
+        return;
+    if (isOwnDialog(focus))
+        m_away = Away::OwnDialog;
+    else
+        m_away = Away::Elsewhere;
+}
+
+bool Window::isOwnDialog(const QWindow *focus) const
+{
+    // A modal dialog over this window that is not a window of the application's own (those
+    // are opened through WindowManager and may change what this window shows): a message box.
+    if (focus->modality() == Qt::NonModal)
+        return false;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->windowHandle() == focus && qobject_cast<Window *>(w))
+            return false;
+    }
+    for (const QWindow *owner = focus->transientParent(); owner; owner = owner->transientParent()) {
+        if (owner == windowHandle())
+            return true;
+    }
+    return false;
 }
 
 Window::~Window() = default;
@@ -132,9 +164,14 @@ void Window::setTabOrders(const QList<std::pair<QWidget *, int>> &tabs)
 bool Window::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate && !m_closing) {
+        const bool fromOwnDialog = m_away == Away::OwnDialog;
+        m_away = Away::Undecided;
         m_activationFollowsOpen = m_openingActivation;
         m_openingActivation = false;
-        onActivate();
+        // Back from its own message box the window stays as the user left it (the row chosen,
+        // a search's mark); a read that failed is not repeated, so its report comes once.
+        if (!fromOwnDialog)
+            onActivate();
         m_activationFollowsOpen = false;
     }
     return QWidget::event(event);

@@ -12,7 +12,9 @@
 
 // A window of the application. Subclasses fill in the events they handle:
 //   onOpen      once, after the controls exist and before the window shows; reads `message`
-//   onActivate  each time the window becomes the active window
+//   onActivate  each time the window becomes the active window, except when it comes back
+//               from a dialog of its own: a modal window over it that WindowManager did not
+//               open, such as a message box
 //   onClose     when the window closes, before it is destroyed
 // Windows are opened through WindowManager, which keeps one instance per window class.
 //
@@ -67,7 +69,15 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Where the focus went while this window was not active. A window that becomes active
+    // again after only a dialog of its own had the focus (a message box it showed) has nothing
+    // new to show: what the user did there was answer the window itself.
+    enum class Away { Undecided, OwnDialog, Elsewhere };
+    void noteFocus(QWindow *focus);
+    bool isOwnDialog(const QWindow *focus) const;
+
     Kind m_kind;
+    Away m_away = Away::Undecided;
     bool m_closing = false;
     bool m_openingActivation = true;    // the next activation is the first after the opening
     bool m_activationFollowsOpen = false;

@@ -27,13 +27,18 @@ public:
         ++opens;
         parameter = message.text_arg;
     }
-    void onActivate() override { ++activations; }
+    void onActivate() override
+    {
+        ++activations;
+        ++ownActivations;
+    }
     void onClose() override { ++closes; }
 
     static inline int opens = 0;
     static inline int activations = 0;
     static inline int closes = 0;
     static inline QString parameter;
+    int ownActivations = 0;
 };
 
 class APopup : public Counting
@@ -170,6 +175,7 @@ private slots:
     void buttonTakesTheOpenEntryIn();
     void actionValueWinsOverTheOpenEntry_data();
     void actionValueWinsOverTheOpenEntry();
+    void backFromOwnBoxNothingRuns();
 
 private:
     // Opens the editor and types into a field with the mouse and keys; the entry stays open.
@@ -362,6 +368,55 @@ void TstWindow::actionValueWinsOverTheOpenEntry()
     User::clickAt(w->dw_1, 1, u"qty"_s);
     User::clickAt(w->cb_save);
     QCOMPARE(w->saved, QStringList { put + u"/1"_s });
+}
+
+void TstWindow::backFromOwnBoxNothingRuns()
+{
+    WindowManager &wm = WindowManager::instance();
+    APopup *list = wm.open<APopup>();
+    QVERIFY(list);
+    QVERIFY(QTest::qWaitForWindowActive(list));
+    const int first = list->ownActivations;
+    const auto comeBack = [list] {
+        QVERIFY(QTest::qWaitForWindowActive(list));
+        Ui::settle();
+    };
+
+    // A box of its own takes the focus and gives it back: the window's activation runs nothing.
+    {
+        const Ui::BoxesTakeFocus shown;
+        messageBox(u"提示"_s, u"a"_s);
+        messageBox(u"提示"_s, u"b"_s, MessageIcon::Question, MessageButtons::YesNo);
+        comeBack();
+    }
+    QCOMPARE(list->ownActivations, first);
+
+    // Another window between: coming back runs it.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    list->activateWindow();
+    comeBack();
+    QCOMPARE(list->ownActivations, first + 1);
+
+    // So does a window of the application opened over it, response windows included.
+    wm.driveNextResponse([](Window *w) { w->close(); });
+    wm.open<AResponse>();
+    list->activateWindow();
+    comeBack();
+    QCOMPARE(list->ownActivations, first + 2);
+
+    // A box, then another window before coming back: what the other window did may show.
+    {
+        const Ui::BoxesTakeFocus shown;
+        messageBox(u"提示"_s, u"c"_s);
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        list->activateWindow();
+        comeBack();
+    }
+    QCOMPARE(list->ownActivations, first + 3);
 }
 
 QTEST_MAIN(TstWindow)
