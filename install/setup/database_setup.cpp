@@ -1,7 +1,7 @@
 #include "database_setup.h"
 
-#include "common/password.h"
 #include "runtime/io/blanks.h"
+#include "runtime/io/password.h"
 #include "runtime/sql/transaction.h"
 
 #include <QCryptographicHash>
@@ -203,8 +203,8 @@ bool insertUser(QSqlDatabase db, const QString &name, const QVariant &storedPass
 bool addReservedUsers(QSqlDatabase db, const QString &kwartzPassword,
                       const QString &principalrolePassword, QString *error)
 {
-    const QString kwartzHash = Password::hash(trimBlanks(kwartzPassword));
-    const QString principalHash = Password::hash(trimBlanks(principalrolePassword));
+    const QString kwartzHash = password::hash(trimBlanks(kwartzPassword));
+    const QString principalHash = password::hash(trimBlanks(principalrolePassword));
     if (kwartzHash.isEmpty() || principalHash.isEmpty()) {
         if (error)
             *error = u"password hashing failed"_s;

@@ -21,9 +21,8 @@
 
 #include "database_setup.h"
 #include "stop_cleanup.h"
-#include "runtime/io/settings_file.h"
+#include "runtime/sql/connection_settings.h"
 #include "runtime/sql/transaction.h"
-#include "shell/n_connectservice.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -47,6 +46,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The program's base name (gc_exename in the program): the default settings file is named after
+// it, and so is the data source of the default DBParm.
+const QString Program = u"qurdex"_s;
 
 const char *const Description = R"(Creates a database for the program: its tables and the reserved users kwartz and
 principalrole.
@@ -334,7 +337,7 @@ ProgramRole programRole(const QCommandLineParser &parser)
     if (!QFileInfo::exists(role.settingsPath))
         say(u"No settings file %1: the program's defaults apply."_s.arg(role.settingsPath));
     const QString connectString = Transaction::connectStringFromDbParm(
-        n_connectservice::dbParmFromSettings(role.settingsPath));
+        connection_settings::dbParm(role.settingsPath, Program));
     for (const auto &[key, value] : Transaction::connectAttributes(connectString)) {
         if (key.compare(u"UID"_s, Qt::CaseInsensitive) == 0)
             role.name = value;
@@ -347,7 +350,7 @@ ProgramRole programRole(const QCommandLineParser &parser)
     } else if (role.name == user) {
         role.note = u"The program logs in as %1, the owner of the tables; no login role was made."_s.arg(user);
         role.name.clear();
-    } else if (role.password == n_connectservice::defaultDataSourcePassword()) {
+    } else if (role.password == connection_settings::defaultDataSourcePassword()) {
         // The role belongs to the whole server: its password would be everybody's secret.
         fail(u"the data source password of %1 is the program's built-in default; set "
              "DataSourcePassword (or PWD in DBParm) in %2 to a password of your own first. The "
@@ -475,7 +478,7 @@ int main(int argc, char **argv)
                       u"USER"_s, u"postgres"_s});
     parser.addOption({u"database"_s, u"PostgreSQL database name (default qurdex)."_s, u"NAME"_s, u"qurdex"_s});
     parser.addOption({u"settings"_s, u"The program's settings file, for the login role (default qurdex.ini)."_s,
-                      u"FILE"_s, u"qurdex.ini"_s});
+                      u"FILE"_s, Program + u".ini"_s});
     parser.addOption({u"upgrade"_s, u"Bring an existing database up to the present schema."_s});
     parser.addOption({u"password-file"_s, u"File with kwartz=… and principalrole=… lines."_s, u"FILE"_s});
     parser.process(app);

@@ -5,10 +5,8 @@
 // Applies the installation's connection settings to sqlca, and connects or disconnects it.
 // Made for one connect or one disconnect and destroyed right after.
 //
-// The settings are read from the [connection] section of qurdex.ini in the current directory;
-// a setting that is absent takes its default. The data source password has a setting of its
-// own, DataSourcePassword, from which the default DBParm is built. LockTimeout (seconds) is how
-// long a statement waits for a row another desk holds.
+// The settings are read from the [connection] section of qurdex.ini in the current directory,
+// as connection_settings reads them: a setting that is absent takes its default.
 class n_connectservice
 {
 public:
@@ -22,19 +20,8 @@ public:
     int of_connectdb();
     int of_disconnectdb();
 
-    // The automatic-commit words: "1", "true", "on" and "yes" in any letter case switch it on,
-    // everything else off. *recognised is false for a text that is none of the eight words.
-    static bool autoCommitFromText(const QString &text, bool *recognised = nullptr);
-
-    // The LockTimeout setting: a whole number of seconds above 0, else the default.
-    static int lockTimeoutFromText(const QString &text);
-
+    // The settings file: gc_exename.ini in the current directory.
     static QString settingsFilePath();
-    // The password of the database user "dba" when DataSourcePassword is not set.
-    static QString defaultDataSourcePassword() { return QStringLiteral("kwd8305627"); }
-    // The DBParm setting of the settings file at path, or the default built from its
-    // DataSourcePassword setting (the database user "dba" of the data source gc_exename).
-    static QString dbParmFromSettings(const QString &path);
 
 private:
     void constructor();

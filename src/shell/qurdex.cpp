@@ -2,10 +2,10 @@
 
 #include "common/globals.h"
 #include "runtime/io/settings_file.h"
-#include "runtime/io/sound.h"
 #include "runtime/ui/fonts.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/message_box.h"
+#include "runtime/ui/sound.h"
 #include "runtime/ui/window.h"
 #include "shell/n_connectservice.h"
 #include "shell/w_flash.h"

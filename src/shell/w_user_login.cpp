@@ -1,9 +1,9 @@
 #include "shell/w_user_login.h"
 
 #include "common/globals.h"
-#include "common/password.h"
 #include "runtime/io/blanks.h"
 #include "runtime/io/line_file.h"
+#include "runtime/io/password.h"
 #include "runtime/sql/scoped_transaction.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/message_box.h"
@@ -94,7 +94,7 @@ void w_user_login::cb_1_clicked()
         return;
     }
     const QVariant stored = row.value(1);
-    if (!Password::verify(lpswd, stored)) {
+    if (!password::verify(lpswd, stored)) {
         messageBox(u"提示2"_s, u"登录密码错误,请重试或与系统管理员联系"_s);
         sle_2->setFocus();
         sle_2_getfocus();
@@ -113,9 +113,9 @@ void w_user_login::upgradePlainPassword(const QVariant &name, const QVariant &st
     // A plain-text password from before hashing has just been proved right: its hash takes
     // its place. The login goes on whether or not the row could be written.
     const QString text = stored.toString();
-    if (stored.isNull() || text.isEmpty() || Password::isHash(text))
+    if (stored.isNull() || text.isEmpty() || password::isHash(text))
         return;
-    const QString hashed = Password::hash(password);
+    const QString hashed = password::hash(password);
     if (hashed.isEmpty())
         return;
     // Committed on its own whatever the automatic-commit setting: left open, the row would stay

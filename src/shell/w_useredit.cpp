@@ -1,9 +1,9 @@
 #include "shell/w_useredit.h"
 
 #include "common/globals.h"
-#include "common/password.h"
 #include "common/store_record.h"
 #include "runtime/io/blanks.h"
+#include "runtime/io/password.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/failure_notice.h"
@@ -94,7 +94,7 @@ void w_useredit::cb_1_clicked()
     const QString typed = ds->getItemString(row, u"pswd"_s);
     bool hashed = false;
     if (!typed.isEmpty()) {
-        const QString stored = Password::hash(trimBlanks(typed));
+        const QString stored = password::hash(trimBlanks(typed));
         if (stored.isEmpty()) {
             messageBox(u"提示"_s, u"您输入的登录名称已经存在,不能保存"_s);
             return;

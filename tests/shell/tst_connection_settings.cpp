@@ -1,4 +1,5 @@
 #include "common/globals.h"
+#include "runtime/sql/connection_settings.h"
 #include "shell/n_connectservice.h"
 #include "test_database.h"
 
@@ -39,7 +40,7 @@ void TstConnectionSettings::autoCommit()
     QFETCH(bool, on);
     QFETCH(bool, recognised);
     bool known = !recognised;
-    QCOMPARE(n_connectservice::autoCommitFromText(text, &known), on);
+    QCOMPARE(connection_settings::autoCommitFromText(text, &known), on);
     QCOMPARE(known, recognised);
 }
 

@@ -1,7 +1,7 @@
 #include "common/globals.h"
-#include "common/password.h"
 #include "database_setup.h"
 #include "runtime/io/blanks.h"
+#include "runtime/io/password.h"
 #include "runtime/sql/transaction.h"
 #include "shell/qurdex.h"
 #include "shell/w_main_window.h"
@@ -82,7 +82,7 @@ void TstLogin::login_data()
 
     const QString k = TestDatabase::kwartzPassword;
     const QString p = TestDatabase::principalrolePassword;
-    const QString hashOfPw = Password::hash(u"pw"_s);
+    const QString hashOfPw = password::hash(u"pw"_s);
     QTest::newRow("blanks around both ignored") << QString() << QVariant() << u"  kwartz "_s << u" "_s + k + u"  "_s << u"kwartz"_s << QString();
     QTest::newRow("blank inside the password counts") << QString() << QVariant() << u"kwartz"_s << u"kwartz -pw"_s << QString() << u"提示2"_s;
     QTest::newRow("tab is not trimmed") << QString() << QVariant() << u"\tkwartz"_s << k << QString() << u"提示"_s;
@@ -131,9 +131,9 @@ void TstLogin::login()
             // empty password stay as they are.
             const QVariant now = m_session->db().value(u"SELECT pswd FROM userinfo WHERE name = ?"_s, { user });
             const QString plain = stored.toString();
-            if (!stored.isNull() && !plain.isEmpty() && !Password::isHash(plain)) {
-                QVERIFY(Password::isHash(now.toString()));
-                QVERIFY(Password::verify(trimBlanks(typedPassword), now));
+            if (!stored.isNull() && !plain.isEmpty() && !password::isHash(plain)) {
+                QVERIFY(password::isHash(now.toString()));
+                QVERIFY(password::verify(trimBlanks(typedPassword), now));
             } else {
                 QCOMPARE(now.isNull(), stored.isNull());
                 QCOMPARE(now.toString(), plain);
@@ -204,7 +204,7 @@ void TstLogin::plainPasswordUpgradeCommitsWithoutAutoCommit()
     if (TestDatabase::isPostgreSql())
         QVERIFY(db.exec(u"SET lock_timeout = 2000"_s));
     QVERIFY(db.exec(u"UPDATE userinfo SET rmk = '另一台' WHERE name = 'bob'"_s));
-    QVERIFY(Password::isHash(db.value(u"SELECT pswd FROM userinfo WHERE name = 'bob'"_s).toString()));
+    QVERIFY(password::isHash(db.value(u"SELECT pswd FROM userinfo WHERE name = 'bob'"_s).toString()));
 }
 
 void TstLogin::unreadableDatabase_data()

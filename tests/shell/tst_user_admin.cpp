@@ -1,11 +1,11 @@
 #include "common/globals.h"
 #include "common/menu_item.h"
-#include "common/password.h"
 #include "database_setup.h"
+#include "runtime/io/blanks.h"
+#include "runtime/io/password.h"
 #include "runtime/ui/datawindow/datawindow_control.h"
 #include "shell/m_menu.h"
 #include "shell/w_main_window.h"
-#include "runtime/io/blanks.h"
 #include "shell/w_useredit.h"
 #include "shell/w_userlist.h"
 #include "test_session.h"
@@ -143,8 +143,8 @@ void TstUserAdmin::kwartzAddsAndDeletes()
         QCOMPARE(db.value(u"SELECT mbill || qbill FROM userinfo WHERE name = 'amy'"_s).toString(), u"YY"_s);
         QCOMPARE(db.value(u"SELECT tele FROM userinfo WHERE name = 'amy'"_s).toString(), u"0755-1234"_s);
         const QVariant stored = db.value(u"SELECT pswd FROM userinfo WHERE name = 'amy'"_s);
-        QVERIFY(Password::isHash(stored.toString()));
-        QVERIFY(Password::verify(u"amy-pw"_s, stored));
+        QVERIFY(password::isHash(stored.toString()));
+        QVERIFY(password::verify(u"amy-pw"_s, stored));
         // The list re-read when it became active again.
         QVERIFY(listIsFresh(list, 3));
 
@@ -244,8 +244,8 @@ void TstUserAdmin::saveRefusals()
         Ui::click(list->cb_2);
         QVERIFY(m_editorRan);
         QCOMPARE(Ui::boxes().size(), 2);
-        QVERIFY(Password::verify(u"x"_s, db.value(u"SELECT pswd FROM userinfo WHERE name = 'carl'"_s)));
-        QVERIFY(Password::verify(TestDatabase::kwartzPassword,
+        QVERIFY(password::verify(u"x"_s, db.value(u"SELECT pswd FROM userinfo WHERE name = 'carl'"_s)));
+        QVERIFY(password::verify(TestDatabase::kwartzPassword,
                                  db.value(u"SELECT pswd FROM userinfo WHERE name = 'kwartz'"_s)));
 
         // Cancel writes nothing.
@@ -349,8 +349,8 @@ void TstUserAdmin::editStoredUser()
         QVERIFY(m_editorRan);
         // The login has replaced the plain text by its hash; saving leaves that as it is.
         const QVariant kept = db.value(u"SELECT pswd FROM userinfo WHERE name = 'amy'"_s);
-        QVERIFY(Password::isHash(kept.toString()));
-        QVERIFY(Password::verify(u"old-pw"_s, kept));
+        QVERIFY(password::isHash(kept.toString()));
+        QVERIFY(password::verify(u"old-pw"_s, kept));
         QCOMPARE(db.value(u"SELECT cname FROM userinfo WHERE name = 'amy'"_s).toString(), u"李小梅"_s);
         QCOMPARE(db.value(u"SELECT dept FROM userinfo WHERE name = 'amy'"_s).toString(), u"售后部"_s);
         QCOMPARE(list->dw_1->data()->getItemString(rowOf(list, u"amy"_s), u"cname"_s), u"李小梅"_s);
@@ -363,8 +363,8 @@ void TstUserAdmin::editStoredUser()
         Ui::clickObject(list->dw_1, rowOf(list, u"amy"_s), u"name"_s);
         Ui::click(list->cb_1);
         const QVariant stored = db.value(u"SELECT pswd FROM userinfo WHERE name = 'amy'"_s);
-        QVERIFY(Password::isHash(stored.toString()));
-        QVERIFY(Password::verify(u"new-pw"_s, stored));
+        QVERIFY(password::isHash(stored.toString()));
+        QVERIFY(password::verify(u"new-pw"_s, stored));
         QVERIFY(Ui::boxes().isEmpty());
     });
 
@@ -451,7 +451,7 @@ void TstUserAdmin::changedByAnotherDesk()
         // Read again, the stored password still out of sight.
         QCOMPARE(shownDept, dept);
         QCOMPARE(shownPassword, QString());
-        QVERIFY(!Password::verify(u"本处"_s, password));
+        QVERIFY(!password::verify(u"本处"_s, password));
     }
 }
 

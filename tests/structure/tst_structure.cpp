@@ -1,7 +1,8 @@
 // The tree holds what ARCHITECTURE.md, the build files and .editorconfig claim: no folder
 // includes a layer above its own in the chain, every target names exactly the libraries it
-// includes (PUBLIC where its headers include them, PRIVATE where only its sources do), and every
-// text file is UTF-8 with LF line ends, a final newline, no trailing blanks and no tabs.
+// includes (PUBLIC where its headers include them, PRIVATE where only its sources do), the
+// set-up tool and the database fixtures link no widgets, and every text file is UTF-8 with LF
+// line ends, a final newline, no trailing blanks and no tabs.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -239,6 +240,7 @@ class TestStructure : public QObject
 private slots:
     void chainMatchesTheBuild();
     void includesMatchDeclaredDependencies();
+    void headlessTargetsLinkNoWidgets();
     void textFilesFollowTheEditorConfig();
 };
 
@@ -352,6 +354,46 @@ void TestStructure::includesMatchDeclaredDependencies()
     for (const QString &problem : std::as_const(problems))
         qWarning().noquote() << problem;
     QVERIFY2(problems.isEmpty(), "the build's dependencies do not match the includes (listed above)");
+}
+
+// The set-up tool and the database fixtures run where there may be no display: nothing they
+// link, PRIVATE or PUBLIC, all the way down, brings Qt Widgets.
+void TestStructure::headlessTargetsLinkNoWidgets()
+{
+    const QList<Library> targets = declaredTargets();
+    QHash<QString, const Library *> byName;
+    for (const Library &target : targets)
+        byName.insert(target.name, &target);
+    QStringList problems;
+    for (const QString &name : {u"qurdex-setup"_s, u"database_setup"_s, u"test_database"_s}) {
+        if (!byName.contains(name)) {
+            problems.append(u"the build declares no target %1"_s.arg(name));
+            continue;
+        }
+        // A static library hands on everything it links; the path says which one brought it.
+        QHash<QString, QString> reachedThrough{{name, name}};
+        QStringList work{name};
+        QSet<QString> modules;
+        while (!work.isEmpty()) {
+            const QString current = work.takeLast();
+            const Library *lib = byName.value(current);
+            if (!lib) {
+                modules.insert(current);
+                continue;
+            }
+            for (const QString &dep : lib->publicDeps + lib->privateDeps)
+                if (!reachedThrough.contains(dep)) {
+                    reachedThrough.insert(dep, reachedThrough[current] + u" -> "_s + dep);
+                    work.append(dep);
+                }
+        }
+        for (const QString &module : std::as_const(modules))
+            if (qtClosure({module}).contains(u"Qt6::Widgets"_s))
+                problems.append(u"links widgets: "_s + reachedThrough[module]
+                                + (module == u"Qt6::Widgets"_s ? QString() : u" -> Qt6::Widgets"_s));
+    }
+    problems.sort();
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
 }
 
 void TestStructure::textFilesFollowTheEditorConfig()

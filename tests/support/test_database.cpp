@@ -1,7 +1,7 @@
 #include "test_database.h"
 
-#include "common/password.h"
 #include "database_setup.h"
+#include "runtime/io/password.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -22,7 +22,7 @@ const QString &hashOf(const QString &password)
     static QHash<QString, QString> cache;
     auto it = cache.find(password);
     if (it == cache.end())
-        it = cache.insert(password, Password::hash(password));
+        it = cache.insert(password, password::hash(password));
     return it.value();
 }
 

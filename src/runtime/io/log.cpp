@@ -1,3 +1,3 @@
-#include "common/log.h"
+#include "runtime/io/log.h"
 
 Q_LOGGING_CATEGORY(lcQurdex, "qurdex", QtInfoMsg)

@@ -7,11 +7,11 @@
 // text form ("$argon2id$v=19$m=…,t=…,p=…$salt$hash"). Any other stored value is a plain-text
 // password from before hashing and is compared exactly; NULL and empty mean the empty
 // password. Callers trim the typed password (blanks only) before both calls.
-namespace Password {
+namespace password {
 
 // An empty result means the hash could not be made (out of memory).
 QString hash(const QString &password);
 bool isHash(const QString &stored);
 bool verify(const QString &password, const QVariant &stored);
 
-} // namespace Password
+} // namespace password

@@ -1,4 +1,4 @@
-#include "runtime/io/sound.h"
+#include "runtime/ui/sound.h"
 
 #include <QFileInfo>
 #include <QSoundEffect>

@@ -1,10 +1,10 @@
-#include "common/password.h"
+#include "runtime/io/password.h"
 
 #include <sodium.h>
 
 using namespace Qt::StringLiterals;
 
-namespace Password {
+namespace password {
 
 namespace {
 bool ensureSodium()
@@ -50,4 +50,4 @@ bool verify(const QString &password, const QVariant &stored)
         == 0;
 }
 
-} // namespace Password
+} // namespace password
