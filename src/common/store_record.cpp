@@ -5,6 +5,8 @@
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/message_box.h"
 
+#include <QWidget>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -54,6 +56,13 @@ bool tellRecordChanged(int rowsRead, const QString &changedText, const QString &
     const bool gone = rowsRead <= 0;
     messageBox(u"提示"_s, gone ? removedText : changedText);
     return !gone;
+}
+
+void showChangedOrder(QWidget *editor, const dw::DataStore *header, const std::function<void()> &showStored)
+{
+    showStored();
+    if (!tellRecordChanged(header->rowCount(), orderChangedText, orderRemovedText))
+        editor->close();
 }
 
 void tellStoredNumber(const QString &shown, const QString &stored)

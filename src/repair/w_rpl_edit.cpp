@@ -122,13 +122,6 @@ void w_rpl_edit::showStoredOrder(const QString &rplId)
         b->setEnabled(!closed);
 }
 
-void w_rpl_edit::showChangedOrder(const QString &rplId)
-{
-    showStoredOrder(rplId);
-    if (!tellRecordChanged(dw_1->data()->rowCount(), orderChangedText, orderRemovedText))
-        close();
-}
-
 bool w_rpl_edit::wf_rpl_id_taken(const QString &rplId)
 {
     QVariantList into;
@@ -236,7 +229,7 @@ void w_rpl_edit::cb_1_clicked()
         close();
         return;
     case StoreResult::Conflict:
-        showChangedOrder(rplId);
+        showChangedOrder(this, dw_1->data(), [&] { showStoredOrder(rplId); });
         return;
     case StoreResult::Failed:
         break;
@@ -290,7 +283,7 @@ void w_rpl_edit::cb_4_clicked()
         close();
         return;
     case StoreResult::Conflict:
-        showChangedOrder(rplId);
+        showChangedOrder(this, dw_1->data(), [&] { showStoredOrder(rplId); });
         return;
     case StoreResult::Failed:
         break;

@@ -195,17 +195,6 @@ void w_send_edit::showStoredOrder(const QString &sdId)
     }
 }
 
-void w_send_edit::showChangedOrder(const QString &sdId)
-{
-    showStoredOrder(sdId);
-    if (dw_1->data()->rowCount() == 0) {
-        messageBox(u"提示"_s, orderRemovedText);
-        close();
-        return;
-    }
-    messageBox(u"提示"_s, orderChangedText);
-}
-
 void w_send_edit::onClose()
 {
     if (m_menu) {
@@ -382,11 +371,11 @@ int w_send_edit::saveOrder()
         tellStoredNumber(sdId, header->getItemString(lrow, u"sd_id"_s));
         return lrow;
     case StoreResult::Conflict:
-        showChangedOrder(sdId);
+        showChangedOrder(this, dw_1->data(), [&] { showStoredOrder(sdId); });
         return 0;
     case StoreResult::Failed:
         if (m_lineTakenMeanwhile) {
-            showChangedOrder(sdId);
+            showChangedOrder(this, dw_1->data(), [&] { showStoredOrder(sdId); });
             return 0;
         }
         break;
@@ -439,7 +428,7 @@ void w_send_edit::cb_4_clicked()
     if (voided) {
         close();
     } else if (changed) {
-        showChangedOrder(sdId);
+        showChangedOrder(this, dw_1->data(), [&] { showStoredOrder(sdId); });
     } else {
         showStoredOrder(sdId);
         messageBox(u"警告"_s, u"删除失败,请与开发商联系"_s);
@@ -469,7 +458,7 @@ void w_send_edit::cb_7_clicked()
     case ShipOutcome::Shipped:
         break;
     case ShipOutcome::Changed:
-        showChangedOrder(sdId);
+        showChangedOrder(this, dw_1->data(), [&] { showStoredOrder(sdId); });
         return;
     case ShipOutcome::Refused:
         if (!failure_notice::tell(sqlca))
