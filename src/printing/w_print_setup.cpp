@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -130,11 +131,10 @@ bool w_print_setup::sle_page_range_modified()
     for (int i = 0; i < text.size(); ++i) {
         if (isRangeCharacter(text.at(i)))
             continue;
-        m_checking = true;
+        const QScopedValueRollback<bool> checking(m_checking, true);
         messageBox(u"提示"_s, u"页码范围中第%1位是非法字符，请修改!!!"_s.arg(i + 1));
         sle_page_range->setFocus();
         sle_page_range->setSelection(i, 1);
-        m_checking = false;
         return false;
     }
     return true;
@@ -144,10 +144,9 @@ bool w_print_setup::em_copy_losefocus()
 {
     if (em_copy->text().toInt() >= 1)
         return true;
-    m_checking = true;
+    const QScopedValueRollback<bool> checking(m_checking, true);
     messageBox(u"提示"_s, u"打印份数应该是大于或等于1的数值!!!"_s);
     em_copy->setFocus();
-    m_checking = false;
     return false;
 }
 
@@ -170,11 +169,10 @@ void w_print_setup::cb_1_clicked()
             if (!PageRange::parse(is_print_range, &position).isValid()) {
                 // A range that ends too early is reported at its last character.
                 position = qMin<int>(position, int(is_print_range.size()));
-                m_checking = true;
+                const QScopedValueRollback<bool> checking(m_checking, true);
                 messageBox(u"提示"_s, u"页码范围中第%1位是非法字符，请修改!!!"_s.arg(position));
                 sle_page_range->setFocus();
                 sle_page_range->setSelection(position - 1, 1);
-                m_checking = false;
                 return;
             }
         }

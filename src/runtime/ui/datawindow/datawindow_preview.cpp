@@ -239,10 +239,11 @@ void DataWindowPreview::scrollContentsBy(int, int dy)
 void DataWindowPreview::showPage(int page)
 {
     page = std::clamp(page, 1, m_document->pageCount());
-    m_moving = true;
     const int before = verticalScrollBar()->value();
-    verticalScrollBar()->setValue(int(pageTop(page)) - gap);
-    m_moving = false;
+    {
+        const QScopedValueRollback<bool> moving(m_moving, true);
+        verticalScrollBar()->setValue(int(pageTop(page)) - gap);
+    }
     m_shownPage = page;
     updateRulers();
     if (verticalScrollBar()->value() == before)
