@@ -20,7 +20,7 @@ OrderList::OrderList(Form form)
 {
     // The filter reloads the print copy too.
     Q_ASSERT(!m_form.filter || m_form.printable);
-    setWindowStyle(this, 3415, m_form.windowHeight, { .fixedSize = true });
+    window_style::apply(this, 3415, m_form.windowHeight, { .fixedSize = true });
 
     const QRect &label = m_form.findLabelBox;
     st_1 = controls::staticText(this, u"st_1"_s, m_form.findLabel, label.x(), label.y(),
@@ -76,7 +76,7 @@ QString OrderList::filterCondition(const Filter &filter)
 void OrderList::filterBy(const QString &text)
 {
     const Filter &filter = *m_form.filter;
-    const QString trimmed = trimBlanks(text);
+    const QString trimmed = blanks::trim(text);
     m_pattern = like_pattern::contains(trimmed, filter.wildcards);
     const bool withCondition = !(trimmed.isEmpty() && filter.emptyReadsAll);
     ListWindow::rereadFresh(dw_1, dw_2, m_dataObject, readArguments(), blankRows,

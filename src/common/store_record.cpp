@@ -54,7 +54,7 @@ StoreResult storeRecord(Transaction &transaction, const QList<dw::DataStore *> &
 bool tellRecordChanged(int rowsRead, const QString &changedText, const QString &removedText)
 {
     const bool gone = rowsRead <= 0;
-    messageBox(u"提示"_s, gone ? removedText : changedText);
+    message_box::show(u"提示"_s, gone ? removedText : changedText);
     return !gone;
 }
 
@@ -68,5 +68,5 @@ void showChangedOrder(QWidget *editor, const dw::DataStore *header, const std::f
 void tellStoredNumber(const QString &shown, const QString &stored)
 {
     if (stored != shown)
-        messageBox(u"提示"_s, u"单据编号%1已被其他用户使用,此单据已保存为编号%2"_s.arg(shown, stored));
+        message_box::show(u"提示"_s, u"单据编号%1已被其他用户使用,此单据已保存为编号%2"_s.arg(shown, stored));
 }

@@ -45,7 +45,7 @@ w_past_sendlist::w_past_sendlist()
 
     st_2 = controls::staticText(this, u"st_2"_s, u"筛选收货单位或承运商:"_s, 1746, 72, 640, 52);
     sle_2 = controls::singleLineEdit(this, u"sle_2"_s, 2386, 52, 933, 92);
-    setGbkInputLimit(sle_2, 30);
+    input_limit::setGbkLimit(sle_2, 30);
     units::place(cb_1, 2638, 1436, 302, 92);
 
     setTabOrders({ { sle_1, 10 }, { sle_2, 20 }, { dw_1, 10 }, { cb_1, 50 }, { cb_2, 40 } });

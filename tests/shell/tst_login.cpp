@@ -133,7 +133,7 @@ void TstLogin::login()
             const QString plain = stored.toString();
             if (!stored.isNull() && !plain.isEmpty() && !Password::isHash(plain)) {
                 QVERIFY(Password::isHash(now.toString()));
-                QVERIFY(Password::verify(trimBlanks(typedPassword), now));
+                QVERIFY(Password::verify(blanks::trim(typedPassword), now));
             } else {
                 QCOMPARE(now.isNull(), stored.isNull());
                 QCOMPARE(now.toString(), plain);

@@ -94,7 +94,7 @@ CellEditor::CellEditor(dw::DataStore *store, int row, int column, bool editable,
             }
             m_lineEdit = combo->lineEdit();
             m_lineEdit->setFrame(false);
-            setGbkInputLimit(m_lineEdit, def.edit.limit);
+            input_limit::setGbkLimit(m_lineEdit, def.edit.limit);
         }
         combo->setFrame(false);
         combo->setMaxVisibleItems(12);
@@ -112,7 +112,7 @@ CellEditor::CellEditor(dw::DataStore *store, int row, int column, bool editable,
         edit->setReadOnly(!editable);
         if (def.edit.password)
             edit->setEchoMode(QLineEdit::Password);
-        setGbkInputLimit(edit, def.edit.limit);
+        input_limit::setGbkLimit(edit, def.edit.limit);
         m_lineEdit = edit;
         m_widget = edit;
     }

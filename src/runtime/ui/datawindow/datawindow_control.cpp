@@ -713,8 +713,8 @@ DataWindowControl::Entry DataWindowControl::applyEntry(int row, int column, cons
         if (!converts) {
             const int answer = itemError ? itemError(row, def.name, data) : 0;
             if (answer != 1)
-                messageBox(errorTitle, u"输入的值“%1”不是有效的%2。"_s.arg(data, typeWord(def.type)),
-                           MessageIcon::Exclamation);
+                message_box::show(errorTitle, u"输入的值“%1”不是有效的%2。"_s.arg(data, typeWord(def.type)),
+                                  MessageIcon::Exclamation);
             rejected = true;
         } else {
             const int answer = itemChanged ? itemChanged(row, def.name, data) : 0;
@@ -792,7 +792,7 @@ int DataWindowControl::reportDbError(const dw::DbError &error)
     Transaction *trans = m_store->transObject();
     if (trans && failure_notice::tell(*trans, error.cause))
         return answer;
-    messageBox(errorTitle, error.text.isEmpty() ? u"数据库操作失败。"_s : error.text, MessageIcon::StopSign);
+    message_box::show(errorTitle, error.text.isEmpty() ? u"数据库操作失败。"_s : error.text, MessageIcon::StopSign);
     return answer;
 }
 
