@@ -601,7 +601,7 @@ void DataWindowControl::removeEditor()
 {
     if (!m_editor)
         return;
-    CellEditor *old = m_editor;
+    dwui::CellEditor *old = m_editor;
     m_editor = nullptr;
     if (holds(old->widget(), QApplication::focusWidget())) {
         // Take the focus over first, or hiding the editor would pass it on to the next control.
@@ -614,8 +614,8 @@ void DataWindowControl::removeEditor()
 void DataWindowControl::createEditor()
 {
     const int row = m_store->getRow();
-    auto *editor = new CellEditor(m_store, row, m_column, canEdit(row, m_column), columnObject(m_column),
-                                  layout(), viewport());
+    auto *editor = new dwui::CellEditor(m_store, row, m_column, canEdit(row, m_column), columnObject(m_column),
+                                        layout(), viewport());
     editor->keyPressed = [this](QKeyEvent *key) { return editorKeyPressed(key); };
     editor->doubleClicked = [this](QPoint pos) { reportDoubleClick(pos); };
     editor->focusLost = [this] { editorFocusLost(); };
