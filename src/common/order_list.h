@@ -32,7 +32,7 @@ public:
     struct Filter
     {
         QStringList columns;              // SQL expressions, as the list's query names them
-        like_pattern::Wildcards wildcards;
+        like_pattern::Wildcards wildcards = like_pattern::Wildcards::Literal;
         // An empty text reads without the condition. Only for a filter whose condition holds for
         // every row with an empty text (a column that is never NULL among `columns`): the rows
         // are the same, and a query without a bound value is read as it is stepped through
