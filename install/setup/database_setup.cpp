@@ -203,8 +203,8 @@ bool insertUser(QSqlDatabase db, const QString &name, const QVariant &storedPass
 bool addReservedUsers(QSqlDatabase db, const QString &kwartzPassword,
                       const QString &principalrolePassword, QString *error)
 {
-    const QString kwartzHash = password::hash(trimBlanks(kwartzPassword));
-    const QString principalHash = password::hash(trimBlanks(principalrolePassword));
+    const QString kwartzHash = password::hash(blanks::trim(kwartzPassword));
+    const QString principalHash = password::hash(blanks::trim(principalrolePassword));
     if (kwartzHash.isEmpty() || principalHash.isEmpty()) {
         if (error)
             *error = u"password hashing failed"_s;

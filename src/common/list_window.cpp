@@ -95,7 +95,7 @@ void rereadFresh(DataWindowControl *list, DataWindowControl *copy, const QString
     }
     // A read that failed has had its report; it is not also told as finding nothing.
     if (result >= 0 && list->data()->rowCount() == 0)
-        messageBox(u"提示"_s, u"没有找到相关纪记录"_s);
+        message_box::show(u"提示"_s, u"没有找到相关纪记录"_s);
     appendBlankRowsAfterRead(list, result, blankRows);
 }
 
@@ -129,13 +129,13 @@ int search(DataWindowControl *list, const QStringList &columns, const QString &b
 {
     dw::DataStore *ds = list->data();
     // The text enters the expression only as a quoted literal, so it is compared as a value.
-    const QString value = dw::quoted(trimBlanks(boxText));
+    const QString value = dw::quoted(blanks::trim(boxText));
     QStringList terms;
     for (const QString &column : columns)
         terms.append(column + u" = "_s + value);
     const int found = ds->rowCount() > 0 ? ds->find(terms.join(u" or "_s), 1, ds->rowCount()) : 0;
     if (found <= 0) {
-        messageBox(u"提示"_s, u"没有找到相关纪记录"_s);
+        message_box::show(u"提示"_s, u"没有找到相关纪记录"_s);
         return 0;
     }
     ds->scrollToRow(found);
@@ -160,7 +160,7 @@ void openCurrentRow(DataWindowControl *list, const QString &keyColumn,
 {
     const QVariant key = currentKey(list, keyColumn);
     if (key.isNull()) {
-        messageBox(u"提示"_s, u"请选择非空资料行"_s);
+        message_box::show(u"提示"_s, u"请选择非空资料行"_s);
         return;
     }
     open(key.toString());

@@ -1,5 +1,7 @@
 #include "common/order_list.h"
 
+#include "runtime/dw/datastore.h"
+#include "runtime/io/blanks.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow/datawindow_control.h"
 #include "runtime/ui/units.h"
@@ -16,7 +18,9 @@ OrderList::OrderList(Form form)
     , m_form(std::move(form))
     , m_dataObject(m_form.dataObject)
 {
-    setWindowStyle(this, 3415, m_form.windowHeight, { .fixedSize = true });
+    // The filter reloads the print copy too.
+    Q_ASSERT(!m_form.filter || m_form.printable);
+    window_style::apply(this, 3415, m_form.windowHeight, { .fixedSize = true });
 
     const QRect &label = m_form.findLabelBox;
     st_1 = controls::staticText(this, u"st_1"_s, m_form.findLabel, label.x(), label.y(),
@@ -62,6 +66,30 @@ void OrderList::sle_1_modified()
 void OrderList::cb_1_clicked()
 {
     ListWindow::printCopy(dw_1, dw_2, m_form.keyColumn, m_form.printSorted);
+}
+
+QString OrderList::filterCondition(const Filter &filter)
+{
+    return u" AND ("_s + like_pattern::anyLike(filter.columns, u":pattern"_s) + u')';
+}
+
+void OrderList::filterBy(const QString &text)
+{
+    const Filter &filter = *m_form.filter;
+    const QString trimmed = blanks::trim(text);
+    m_pattern = like_pattern::contains(trimmed, filter.wildcards);
+    const bool withCondition = !(trimmed.isEmpty() && filter.emptyReadsAll);
+    ListWindow::rereadFresh(dw_1, dw_2, m_dataObject, readArguments(), blankRows,
+                            [&filter, withCondition](dw::DataStore *list) {
+                                if (withCondition)
+                                    list->setAttribute(u"datawindow.table.select"_s,
+                                                       list->definition().table.select + filterCondition(filter));
+                            });
+}
+
+QVariantList OrderList::readArguments() const
+{
+    return m_form.filter ? QVariantList { m_pattern } : QVariantList {};
 }
 
 QString OrderList::headerColumn(const QString &label) const

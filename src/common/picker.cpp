@@ -12,7 +12,7 @@ Picker::Picker(Form form)
     : Window(Kind::Response)
     , m_form(std::move(form))
 {
-    setWindowStyle(this, m_form.width, m_form.height, { .fixedSize = true, .buttonFace = false });
+    window_style::apply(this, m_form.width, m_form.height, { .fixedSize = true, .buttonFace = false });
 
     // The list fills the window.
     dw_1 = controls::dataWindow(this, u"dw_1"_s, m_form.dataObject, 0, 0, m_form.width,

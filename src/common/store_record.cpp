@@ -5,6 +5,8 @@
 #include "runtime/sql/transaction.h"
 #include "runtime/ui/message_box.h"
 
+#include <QWidget>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -52,12 +54,19 @@ StoreResult storeRecord(Transaction &transaction, const QList<dw::DataStore *> &
 bool tellRecordChanged(int rowsRead, const QString &changedText, const QString &removedText)
 {
     const bool gone = rowsRead <= 0;
-    messageBox(u"提示"_s, gone ? removedText : changedText);
+    message_box::show(u"提示"_s, gone ? removedText : changedText);
     return !gone;
+}
+
+void showChangedOrder(QWidget *editor, const dw::DataStore *header, const std::function<void()> &showStored)
+{
+    showStored();
+    if (!tellRecordChanged(header->rowCount(), orderChangedText, orderRemovedText))
+        editor->close();
 }
 
 void tellStoredNumber(const QString &shown, const QString &stored)
 {
     if (stored != shown)
-        messageBox(u"提示"_s, u"单据编号%1已被其他用户使用,此单据已保存为编号%2"_s.arg(shown, stored));
+        message_box::show(u"提示"_s, u"单据编号%1已被其他用户使用,此单据已保存为编号%2"_s.arg(shown, stored));
 }

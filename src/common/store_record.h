@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QWidget;
 class Transaction;
 namespace dw {
 class DataStore;
@@ -50,6 +51,11 @@ StoreResult storeRecord(Transaction &transaction, const QList<dw::DataStore *> &
 // another desk changed it or, when nothing was read, deleted it. False when it is gone, and
 // the window then closes.
 bool tellRecordChanged(int rowsRead, const QString &changedText, const QString &removedText);
+
+// An order editor after a conflict: showStored reads the order as stored into `header`, then
+// the user is told that another desk changed it or removed it, and the editor closes when it
+// is gone.
+void showChangedOrder(QWidget *editor, const dw::DataStore *header, const std::function<void()> &showStored);
 
 // A desk writes the number it was shown on the goods: when a new order was stored under
 // another number than the one shown (another desk took that one), the user is told before

@@ -49,7 +49,7 @@ PreviewWindowBase::PreviewWindowBase(Kind kind, const PreviewSource &source, int
     , m_sourceStore(source.store)
     , m_sourceControl(source.control)
 {
-    setWindowStyle(this, width, height, style);
+    window_style::apply(this, width, height, style);
 
     dw_print = new DataWindowPreview(this);
     dw_print->setObjectName(u"dw_print"_s);
@@ -77,7 +77,7 @@ PreviewWindowBase::PreviewWindowBase(Kind kind, const PreviewSource &source, int
     ddlb_pre->setEditable(true);
     ddlb_pre->setInsertPolicy(QComboBox::NoInsert);
     ddlb_pre->setCompleter(nullptr);
-    setGbkInputLimit(ddlb_pre->lineEdit(), 0);
+    input_limit::setGbkLimit(ddlb_pre->lineEdit(), 0);
     ddlb_pre->addItems({ u"500%"_s, u"200%"_s, u"150%"_s, u"125%"_s, u"100%"_s, u"75%"_s, u"50%"_s,
                          u"25%"_s, u"10%"_s });
     cb_1 = button(this, "cb_1", u"<"_s);

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -33,7 +34,7 @@ w_print_setup::w_print_setup()
 {
     setObjectName(u"w_print_setup"_s);
     setWindowTitle(u"打印机设置"_s);
-    setWindowStyle(this, 1737, 1052, { .fixedSize = true, .fontSize = 9 });
+    window_style::apply(this, 1737, 1052, { .fixedSize = true, .fontSize = 9 });
 
     gb_2 = controls::groupBox(this, u"gb_2"_s, u"副本"_s, 46, 632, 1243, 184);
     gb_1 = controls::groupBox(this, u"gb_1"_s, u"页面范围"_s, 46, 36, 1243, 560);
@@ -130,11 +131,10 @@ bool w_print_setup::sle_page_range_modified()
     for (int i = 0; i < text.size(); ++i) {
         if (isRangeCharacter(text.at(i)))
             continue;
-        m_checking = true;
-        messageBox(u"提示"_s, u"页码范围中第%1位是非法字符，请修改!!!"_s.arg(i + 1));
+        const QScopedValueRollback<bool> checking(m_checking, true);
+        message_box::show(u"提示"_s, u"页码范围中第%1位是非法字符，请修改!!!"_s.arg(i + 1));
         sle_page_range->setFocus();
         sle_page_range->setSelection(i, 1);
-        m_checking = false;
         return false;
     }
     return true;
@@ -144,10 +144,9 @@ bool w_print_setup::em_copy_losefocus()
 {
     if (em_copy->text().toInt() >= 1)
         return true;
-    m_checking = true;
-    messageBox(u"提示"_s, u"打印份数应该是大于或等于1的数值!!!"_s);
+    const QScopedValueRollback<bool> checking(m_checking, true);
+    message_box::show(u"提示"_s, u"打印份数应该是大于或等于1的数值!!!"_s);
     em_copy->setFocus();
-    m_checking = false;
     return false;
 }
 
@@ -170,11 +169,10 @@ void w_print_setup::cb_1_clicked()
             if (!PageRange::parse(is_print_range, &position).isValid()) {
                 // A range that ends too early is reported at its last character.
                 position = qMin<int>(position, int(is_print_range.size()));
-                m_checking = true;
-                messageBox(u"提示"_s, u"页码范围中第%1位是非法字符，请修改!!!"_s.arg(position));
+                const QScopedValueRollback<bool> checking(m_checking, true);
+                message_box::show(u"提示"_s, u"页码范围中第%1位是非法字符，请修改!!!"_s.arg(position));
                 sle_page_range->setFocus();
                 sle_page_range->setSelection(position - 1, 1);
-                m_checking = false;
                 return;
             }
         }

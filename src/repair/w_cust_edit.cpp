@@ -19,7 +19,7 @@ namespace {
 // NULL, or nothing but blanks.
 bool isBlank(const QVariant &value)
 {
-    return value.isNull() || trimBlanks(value.toString()).isEmpty();
+    return value.isNull() || blanks::trim(value.toString()).isEmpty();
 }
 
 } // namespace
@@ -29,7 +29,7 @@ w_cust_edit::w_cust_edit()
 {
     setObjectName(u"w_cust_edit"_s);
     setWindowTitle(u"客户资料编辑"_s);
-    setWindowStyle(this, 2185, 1016, { .fixedSize = true });
+    window_style::apply(this, 2185, 1016, { .fixedSize = true });
 
     dw_1 = controls::dataWindow(this, u"dw_1"_s, u"dw_cust_edit"_s, 14, 16, 2144, 784);
     // A refused entry is dropped without a message; a refused write is reported by the save.
@@ -74,11 +74,11 @@ void w_cust_edit::cb_1_clicked()
 
     const int row = ds->getRow();
     if (row <= 0 || isBlank(ds->item(row, u"cust_id"_s))) {
-        messageBox(u"提示"_s, u"请填写客户编码"_s);
+        message_box::show(u"提示"_s, u"请填写客户编码"_s);
         return;
     }
     if (isBlank(ds->item(row, u"cust_name"_s))) {
-        messageBox(u"提示"_s, u"请填写客户名称"_s);
+        message_box::show(u"提示"_s, u"请填写客户名称"_s);
         return;
     }
     // Code and name are stored as their unique keys compare them, without trailing blanks: a
@@ -87,8 +87,8 @@ void w_cust_edit::cb_1_clicked()
     if (rowStatus == dw::ItemStatus::New || rowStatus == dw::ItemStatus::NewModified) {
         for (const QString &column : { u"cust_id"_s, u"cust_name"_s }) {
             const QString typed = ds->getItemString(row, column);
-            if (trimTrailingBlanks(typed) != typed)
-                ds->setItem(row, column, trimTrailingBlanks(typed));
+            if (blanks::trimTrailing(typed) != typed)
+                ds->setItem(row, column, blanks::trimTrailing(typed));
         }
     }
     switch (storeRecord(sqlca, { ds })) {
@@ -106,5 +106,5 @@ void w_cust_edit::cb_1_clicked()
         break;
     }
     if (!failure_notice::tell(sqlca))
-        messageBox(u"警告"_s, u"在保存客户资料时产生错误,保存失败\r\n错误原因:相关客户编码或名称已经存在"_s);
+        message_box::show(u"警告"_s, u"在保存客户资料时产生错误,保存失败\r\n错误原因:相关客户编码或名称已经存在"_s);
 }

@@ -30,7 +30,7 @@ w_cust_list::w_cust_list()
 {
     setObjectName(u"w_cust_list"_s);
     setWindowTitle(u"往来客户列表--双击对应栏标题可排序"_s);
-    setWindowStyle(this, 3616, 1784);
+    window_style::apply(this, 3616, 1784);
 
     st_1 = controls::staticText(this, u"st_1"_s, u"往来客户选择:"_s, 37, 36, 393, 64);
 
@@ -104,13 +104,13 @@ void w_cust_list::cb_2_clicked()
 {
     const QVariant code = ListWindow::currentKey(dw_1, keyColumn);
     if (code.isNull()) {
-        messageBox(u"提示"_s, u"请选择非空客户资料行"_s);
+        message_box::show(u"提示"_s, u"请选择非空客户资料行"_s);
         return;
     }
     const dw::DataStore *ds = dw_1->data();
     const QString name = ds->getItemString(ds->getRow(), u"cust_name"_s);
-    if (messageBox(u"提示"_s, u"您真的要删除下列名称的客户资料吗?\r\n<"_s + name + u">"_s,
-                   MessageIcon::Question, MessageButtons::YesNo, 1)
+    if (message_box::show(u"提示"_s, u"您真的要删除下列名称的客户资料吗?\r\n<"_s + name + u">"_s,
+                          MessageIcon::Question, MessageButtons::YesNo, 1)
         != 1)
         return;
     // The outcome is not reported: the re-read shows a customer that could not be deleted.
@@ -122,7 +122,7 @@ void w_cust_list::cb_3_clicked()
 {
     const QVariant code = ListWindow::currentKey(dw_1, keyColumn);
     if (code.isNull()) {
-        messageBox(u"提示"_s, u"请选择非空客户资料行"_s);
+        message_box::show(u"提示"_s, u"请选择非空客户资料行"_s);
         return;
     }
     openEditor(code.toString());

@@ -2,7 +2,6 @@
 
 #include "common/list_window.h"
 #include "repair/repair_order_list.h"
-#include "runtime/io/blanks.h"
 #include "runtime/sql/like_pattern.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow/datawindow_control.h"
@@ -16,18 +15,32 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString keywordPattern(const QString &keyword)
+// The seven columns the search box and the keyword look in, in the order of the hint below the
+// list.
+const QStringList searchedColumns { u"rpl_id"_s, u"rpl_name"_s, u"rpl_specs"_s, u"rpl_way"_s,
+                                    u"cust_name"_s, u"cust_lman"_s, u"rpl_prdid"_s };
+
+// The keyword's wildcards and escape character match themselves. The order number is never
+// NULL, so an empty keyword would find every order: the list then reads without the condition.
+OrderList::Filter keywordFilter()
 {
-    return like_pattern::contains(keyword, like_pattern::Wildcards::Literal);
+    QStringList columns;
+    for (const QString &column : searchedColumns)
+        columns << u"\"rplreg\".\""_s + column + u'"';
+    return { columns, like_pattern::Wildcards::Literal, true };
+}
+
+OrderList::Form closedRepairList()
+{
+    OrderList::Form form = repairOrderList(u"dw_past_rpllist"_s, searchedColumns, 1596);
+    form.filter = keywordFilter();
+    return form;
 }
 
 } // namespace
 
 w_past_rpllist::w_past_rpllist()
-    : OrderList(repairOrderList(u"dw_past_rpllist"_s,
-                                { u"rpl_id"_s, u"rpl_name"_s, u"rpl_specs"_s, u"rpl_way"_s,
-                                  u"cust_name"_s, u"cust_lman"_s, u"rpl_prdid"_s }, 1596))
-    , m_pattern(keywordPattern(QString()))
+    : OrderList(closedRepairList())
 {
     setObjectName(u"w_past_rpllist"_s);
     setWindowTitle(u"已结单返修品列表--双击对应栏标题可排序 双击有效明细行可激活此单据"_s);
@@ -52,27 +65,9 @@ w_past_rpllist::w_past_rpllist()
     ListWindow::onModified(sle_2, [this] { sle_2_modified(); });
 }
 
-void w_past_rpllist::useKeywordCondition(dw::DataStore *list) const
-{
-    // Without a keyword the pattern would be "%%", which every order number matches. Reading
-    // without the condition reads the same rows through a query with no bound value, which the
-    // SQLite driver hands over as it steps through them instead of copying the whole result
-    // first.
-    if (m_keyword.isEmpty())
-        return;
-    list->setAttribute(u"datawindow.table.select"_s, list->definition().table.select + keywordCondition());
-}
-
 QString w_past_rpllist::keywordCondition()
 {
-    static const QStringList columns = [] {
-        QStringList named;
-        for (const QString &column : { u"rpl_id"_s, u"rpl_name"_s, u"rpl_specs"_s, u"rpl_way"_s, u"cust_name"_s,
-                                       u"cust_lman"_s, u"rpl_prdid"_s })
-            named << u"\"rplreg\".\""_s + column + u'"';
-        return named;
-    }();
-    return u" AND ("_s + like_pattern::anyLike(columns, u":pattern"_s) + u')';
+    return filterCondition(keywordFilter());
 }
 
 QString w_past_rpllist::headerColumn(const QString &label) const
@@ -83,10 +78,5 @@ QString w_past_rpllist::headerColumn(const QString &label) const
 
 void w_past_rpllist::sle_2_modified()
 {
-    // The keyword reaches the database only as the bound value of the pattern. Loading the
-    // definition anew drops an earlier keyword and the sort key of a header sort.
-    m_keyword = trimBlanks(sle_2->text());
-    m_pattern = keywordPattern(m_keyword);
-    ListWindow::rereadFresh(dw_1, dw_2, m_dataObject, readArguments(), blankRows,
-                            [this](dw::DataStore *list) { useKeywordCondition(list); });
+    filterBy(sle_2->text());
 }

@@ -21,13 +21,5 @@ public:
     static QString keywordCondition();
 
 protected:
-    QVariantList readArguments() const override { return { m_pattern }; }
     QString headerColumn(const QString &label) const override;
-
-private:
-    // With a keyword the list reads its query with the keyword's condition.
-    void useKeywordCondition(dw::DataStore *list) const;
-
-    QString m_keyword; // the keyword in force, trimmed; empty for none
-    QString m_pattern; // its LIKE pattern: its wildcards and escape character match themselves
 };

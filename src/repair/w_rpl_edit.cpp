@@ -38,7 +38,7 @@ w_rpl_edit::w_rpl_edit()
 {
     setObjectName(u"w_rpl_edit"_s);
     setWindowTitle(u"返修单"_s);
-    setWindowStyle(this, 2523, 1348, { .fixedSize = true });
+    window_style::apply(this, 2523, 1348, { .fixedSize = true });
 
     dw_1 = controls::dataWindow(this, u"dw_1"_s, u"dw_rpl_edit"_s, 14, 16, 2482, 1000);
 
@@ -122,13 +122,6 @@ void w_rpl_edit::showStoredOrder(const QString &rplId)
         b->setEnabled(!closed);
 }
 
-void w_rpl_edit::showChangedOrder(const QString &rplId)
-{
-    showStoredOrder(rplId);
-    if (!tellRecordChanged(dw_1->data()->rowCount(), orderChangedText, orderRemovedText))
-        close();
-}
-
 bool w_rpl_edit::wf_rpl_id_taken(const QString &rplId)
 {
     QVariantList into;
@@ -150,7 +143,7 @@ bool w_rpl_edit::startNewOrder()
 {
     const QString number = wf_new_rpl_id();
     if (number.isNull()) {
-        messageBox(u"提示"_s, numbersUsedUpText);
+        message_box::show(u"提示"_s, numbersUsedUpText);
         return false;
     }
     setWindowTitle(u"新建返修单"_s);
@@ -202,7 +195,7 @@ void w_rpl_edit::cb_1_clicked()
     // Only a missing value is refused; blanks and an empty text are entries.
     for (const auto &check : required) {
         if (row <= 0 || ds->item(row, check.column).isNull()) {
-            messageBox(u"提示"_s, check.text);
+            message_box::show(u"提示"_s, check.text);
             return;
         }
     }
@@ -236,13 +229,13 @@ void w_rpl_edit::cb_1_clicked()
         close();
         return;
     case StoreResult::Conflict:
-        showChangedOrder(rplId);
+        showChangedOrder(this, dw_1->data(), [&] { showStoredOrder(rplId); });
         return;
     case StoreResult::Failed:
         break;
     }
     if (!failure_notice::tell(sqlca))
-        messageBox(u"警告"_s, u"在保存数据时产生错误,请与开发商联系"_s);
+        message_box::show(u"警告"_s, u"在保存数据时产生错误,请与开发商联系"_s);
 }
 
 // 复制开单: a new order for the customer of the order shown, in the state of a new order.
@@ -250,7 +243,7 @@ void w_rpl_edit::cb_3_clicked()
 {
     // A used-up year refuses the copy before the order shown is touched.
     if (wf_new_rpl_id().isNull()) {
-        messageBox(u"提示"_s, numbersUsedUpText);
+        message_box::show(u"提示"_s, numbersUsedUpText);
         return;
     }
     dw::DataStore *ds = dw_1->data();
@@ -276,7 +269,7 @@ void w_rpl_edit::cb_3_clicked()
 void w_rpl_edit::cb_4_clicked()
 {
     if (currentStatus() != RepairStatus::Waiting) {
-        messageBox(u"提示"_s, u"只有处于<等待处理>状态的单据才可以作废"_s);
+        message_box::show(u"提示"_s, u"只有处于<等待处理>状态的单据才可以作废"_s);
         return;
     }
     dw::DataStore *ds = dw_1->data();
@@ -290,13 +283,13 @@ void w_rpl_edit::cb_4_clicked()
         close();
         return;
     case StoreResult::Conflict:
-        showChangedOrder(rplId);
+        showChangedOrder(this, dw_1->data(), [&] { showStoredOrder(rplId); });
         return;
     case StoreResult::Failed:
         break;
     }
     showStoredOrder(rplId);
-    messageBox(u"警告"_s, u"删除失败,请与开发商联系"_s);
+    message_box::show(u"警告"_s, u"删除失败,请与开发商联系"_s);
 }
 
 // 客户选择: copies the picked customer's name, address, telephone and fax into the order.
@@ -323,7 +316,7 @@ void w_rpl_edit::cb_6_clicked()
 {
     dw_1->acceptText();
     if (currentStatus() != RepairStatus::InRepair) {
-        messageBox(u"提示"_s, u"非正在返修状态,按键无效"_s);
+        message_box::show(u"提示"_s, u"非正在返修状态,按键无效"_s);
         return;
     }
     dw::DataStore *ds = dw_1->data();
@@ -338,13 +331,13 @@ void w_rpl_edit::cb_7_clicked()
 {
     dw_1->acceptText();
     if (currentStatus() != RepairStatus::WaitingToClose) {
-        messageBox(u"提示"_s, u"非等待结单状态,按键无效"_s);
+        message_box::show(u"提示"_s, u"非等待结单状态,按键无效"_s);
         return;
     }
     dw::DataStore *ds = dw_1->data();
     const int row = ds->getRow();
-    if (trimBlanks(ds->getItemString(row, u"cust_tman"_s)).isEmpty()) {
-        messageBox(u"提示"_s, u"请填写取货人"_s);
+    if (blanks::trim(ds->getItemString(row, u"cust_tman"_s)).isEmpty()) {
+        message_box::show(u"提示"_s, u"请填写取货人"_s);
         return;
     }
     ds->setItem(row, u"rpl_status"_s, RepairStatus::Closed);

@@ -49,8 +49,6 @@ private:
     bool startNewOrder();
     // Reads the order as stored, with the controls its status allows.
     void showStoredOrder(const QString &rplId);
-    // After another desk changed or removed the order: the stored state, and the user told.
-    void showChangedOrder(const QString &rplId);
     void protectCustomerColumns(bool protect);
     QString currentStatus() const;
 };

@@ -47,7 +47,7 @@ void m_初始化系统_clicked()
         WindowManager::instance().open<w_init_system>();
         return;
     }
-    messageBox(u"提示"_s, u"您没有操作此功能的权限"_s);
+    message_box::show(u"提示"_s, u"您没有操作此功能的权限"_s);
 }
 
 void addItems(QMenu *menu, const QList<MenuItem *> &items)

@@ -77,7 +77,7 @@ int n_connectservice::of_disconnectdb()
 {
     const int code = sqlca.disconnect();
     if (code != 0)
-        messageBox(u"警告"_s, u"不能断开与数据库的连接,产生如下错误\r\t"_s + sqlca.sqlErrText(),
-                   MessageIcon::Exclamation);
+        message_box::show(u"警告"_s, u"不能断开与数据库的连接,产生如下错误\r\t"_s + sqlca.sqlErrText(),
+                          MessageIcon::Exclamation);
     return code;
 }

@@ -61,11 +61,11 @@ bool qurdex::open()
     // (a start from the desktop menu): the reason is shown, and nothing is connected.
     const QString setupError = qEnvironmentVariable("QURDEX_SETUP_ERROR");
     if (!setupError.isEmpty()) {
-        messageBox(u"警告"_s,
-                   u"数据库尚未建立，系统无法运行! 解决方案:\r在终端中运行 qurdex，按提示输入用户 kwartz 和 "
-                   "principalrole 的口令，以建立数据库。\r\r"_s
-                       + setupError,
-                   MessageIcon::Exclamation);
+        message_box::show(u"警告"_s,
+                          u"数据库尚未建立，系统无法运行! 解决方案:\r在终端中运行 qurdex，按提示输入用户 kwartz 和 "
+                          "principalrole 的口令，以建立数据库。\r\r"_s
+                              + setupError,
+                          MessageIcon::Exclamation);
         if (Window *splash = windows.find<w_flash>())
             splash->close();
         return false;
@@ -80,9 +80,9 @@ bool qurdex::open()
         return true;
     }
 
-    messageBox(u"警告"_s,
-               u"\t\t数据库加载失败，系统无法运行! 解决方案:\r检查网络连通或将安装程序所在目录下的backup子目录中文件拷贝到上级目录"_s,
-               MessageIcon::Exclamation);
+    message_box::show(u"警告"_s,
+                      u"\t\t数据库加载失败，系统无法运行! 解决方案:\r检查网络连通或将安装程序所在目录下的backup子目录中文件拷贝到上级目录"_s,
+                      MessageIcon::Exclamation);
     lnv_connectserv.reset();
     // The connection never opened: ending here runs no disconnect.
     if (Window *splash = windows.find<w_flash>())

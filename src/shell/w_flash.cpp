@@ -16,9 +16,9 @@ using namespace Qt::StringLiterals;
 FlashPanelWindow::FlashPanelWindow(bool stayOnTop)
     : Window(Kind::Popup)
 {
-    setWindowStyle(this, 1573, 900,
-                   { .fixedSize = true, .titleBar = false, .stayOnTop = stayOnTop,
-                     .background = dwui::toQColor(dw::Colour::rgb(0, 128, 128)) });
+    window_style::apply(this, 1573, 900,
+                        { .fixedSize = true, .titleBar = false, .stayOnTop = stayOnTop,
+                          .background = dwui::toQColor(dw::Colour::rgb(0, 128, 128)) });
 
     dw_1 = controls::dataWindow(this, u"dw_1"_s, u"dw_flash"_s, 5, 4, 1536, 868);
 }

@@ -13,7 +13,7 @@ w_help::w_help()
 {
     setObjectName(u"w_help"_s);
     setWindowTitle(u"系统帮助"_s);
-    setWindowStyle(this, 2862, 1596, { .fixedSize = true });
+    window_style::apply(this, 2862, 1596, { .fixedSize = true });
 
     dw_1 = controls::dataWindow(this, u"dw_1"_s, u"dw_help"_s, 32, 28, 2775, 1448,
                                 Qt::ScrollBarAsNeeded, Qt::ScrollBarAlwaysOn);

@@ -19,7 +19,7 @@ w_init_system::w_init_system()
 {
     setObjectName(u"w_init_system"_s);
     setWindowTitle(u"系统初始化操作"_s);
-    setWindowStyle(this, 1646, 960, { .maximizeBox = true, .fontSize = 12 });
+    window_style::apply(this, 1646, 960, { .maximizeBox = true, .fontSize = 12 });
 
     gb_1 = controls::groupBox(this, u"gb_1"_s, u"初始化操作警告"_s, 46, 60, 1550, 600);
     gb_1->setFont(fonts::songti(10));
@@ -45,10 +45,10 @@ void w_init_system::onOpen()
 
 void w_init_system::cb_1_clicked()
 {
-    if (messageBox(u"警告"_s, u"此操作将删除所有单据,您要继续吗?"_s, MessageIcon::Question,
-                   MessageButtons::YesNo, 2)
+    if (message_box::show(u"警告"_s, u"此操作将删除所有单据,您要继续吗?"_s, MessageIcon::Question,
+                          MessageButtons::YesNo, 2)
         == 2) {
-        messageBox(u"提示"_s, u"此操作已被取消"_s);
+        message_box::show(u"提示"_s, u"此操作已被取消"_s);
         return;
     }
 
@@ -63,10 +63,10 @@ void w_init_system::cb_1_clicked()
         cleared = transaction.commit();
     }
     if (!cleared) {
-        messageBox(u"警告"_s, u"在清理单据时产生错误,操作失败"_s);
+        message_box::show(u"警告"_s, u"在清理单据时产生错误,操作失败"_s);
         return;
     }
-    messageBox(u"提示"_s, u"所有单据已被清除"_s);
+    message_box::show(u"提示"_s, u"所有单据已被清除"_s);
     close();
 }
 

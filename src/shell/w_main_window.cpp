@@ -27,7 +27,7 @@ w_main_window::w_main_window()
 {
     setObjectName(u"w_main_window"_s);
     setWindowTitle(u"Orlenqa"_s);
-    setWindowStyle(this, 1705, 512, { .buttonFace = false });
+    window_style::apply(this, 1705, 512, { .buttonFace = false });
 
     m_tree = create_m_menu(this);
     m_menu = m_tree;

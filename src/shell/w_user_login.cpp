@@ -25,7 +25,7 @@ w_user_login::w_user_login()
 {
     setObjectName(u"w_user_login"_s);
     setWindowTitle(u"用户验证 V1.0"_s);
-    setWindowStyle(this, 1298, 700, { .maximizeBox = true });
+    window_style::apply(this, 1298, 700, { .maximizeBox = true });
 
     sle_2 = controls::singleLineEdit(this, u"sle_2"_s, 347, 344, 457, 92);
     sle_2->setEchoMode(QLineEdit::Password);
@@ -76,8 +76,8 @@ void w_user_login::sle_2_getfocus()
 
 void w_user_login::cb_1_clicked()
 {
-    const QString lname = trimBlanks(sle_1->text());
-    const QString lpswd = trimBlanks(sle_2->text());
+    const QString lname = blanks::trim(sle_1->text());
+    const QString lpswd = blanks::trim(sle_2->text());
 
     QVariantList row;
     const int code = sqlca.selectInto(u"SELECT name, pswd FROM userinfo WHERE name = ?"_s,
@@ -86,23 +86,23 @@ void w_user_login::cb_1_clicked()
         // A read that failed is no wrong name: the database could not be read (a damaged
         // file, a server gone away), and its own text says why.
         if (code == Transaction::Failure)
-            messageBox(u"警告"_s, u"不能读取数据库,产生如下错误\r\t"_s + sqlca.sqlErrText(),
-                       MessageIcon::Exclamation);
+            message_box::show(u"警告"_s, u"不能读取数据库,产生如下错误\r\t"_s + sqlca.sqlErrText(),
+                              MessageIcon::Exclamation);
         else
-            messageBox(u"提示"_s, u"登录名称错误,请重试或与系统管理员联系"_s);
+            message_box::show(u"提示"_s, u"登录名称错误,请重试或与系统管理员联系"_s);
         sle_1->setFocus();
         return;
     }
     const QVariant stored = row.value(1);
     if (!password::verify(lpswd, stored)) {
-        messageBox(u"提示2"_s, u"登录密码错误,请重试或与系统管理员联系"_s);
+        message_box::show(u"提示2"_s, u"登录密码错误,请重试或与系统管理员联系"_s);
         sle_2->setFocus();
         sle_2_getfocus();
         return;
     }
     upgradePlainPassword(row.value(0), stored, lpswd);
 
-    const QString typed = trimBlanks(sle_1->text());
+    const QString typed = blanks::trim(sle_1->text());
     gc_current_user = typed.toLower() == u"principalrole"_s ? typed.toLower() : typed;
     WindowManager::instance().open<w_main_window>();
 }

@@ -20,7 +20,7 @@ w_useredit::w_useredit()
 {
     setObjectName(u"w_useredit"_s);
     setWindowTitle(u"系统用户信息编辑"_s);
-    setWindowStyle(this, 1815, 1028, { .fixedSize = true });
+    window_style::apply(this, 1815, 1028, { .fixedSize = true });
 
     dw_1 = controls::dataWindow(this, u"dw_1"_s, u"dw_useredit"_s, 14, 16, 1774, 820);
     // A refused entry is rejected without a message; a failed write is reported by the save.
@@ -74,9 +74,9 @@ void w_useredit::cb_1_clicked()
     const int row = ds->getRow();
     const QVariant name = row > 0 ? ds->item(row, u"name"_s) : QVariant();
     const QVariant cname = row > 0 ? ds->item(row, u"cname"_s) : QVariant();
-    if (name.isNull() || cname.isNull() || trimBlanks(name.toString()).isEmpty()
-        || trimBlanks(cname.toString()).isEmpty()) {
-        messageBox(u"警告"_s, u"登录名称或用户全名不能有空值或空字符串"_s);
+    if (name.isNull() || cname.isNull() || blanks::trim(name.toString()).isEmpty()
+        || blanks::trim(cname.toString()).isEmpty()) {
+        message_box::show(u"警告"_s, u"登录名称或用户全名不能有空值或空字符串"_s);
         return;
     }
 
@@ -84,8 +84,8 @@ void w_useredit::cb_1_clicked()
     // saved as "bob " logs in as "bob". Only a new user's name can be typed.
     if (m_newUser) {
         const QString typedName = name.toString();
-        if (trimBlanks(typedName) != typedName)
-            ds->setItem(row, u"name"_s, trimBlanks(typedName));
+        if (blanks::trim(typedName) != typedName)
+            ds->setItem(row, u"name"_s, blanks::trim(typedName));
     }
 
     // A typed password is stored as its hash; an empty field leaves a stored user's password
@@ -94,9 +94,9 @@ void w_useredit::cb_1_clicked()
     const QString typed = ds->getItemString(row, u"pswd"_s);
     bool hashed = false;
     if (!typed.isEmpty()) {
-        const QString stored = password::hash(trimBlanks(typed));
+        const QString stored = password::hash(blanks::trim(typed));
         if (stored.isEmpty()) {
-            messageBox(u"提示"_s, u"您输入的登录名称已经存在,不能保存"_s);
+            message_box::show(u"提示"_s, u"您输入的登录名称已经存在,不能保存"_s);
             return;
         }
         ds->setItem(row, pswd, stored);
@@ -126,5 +126,5 @@ void w_useredit::cb_1_clicked()
     if (hashed || !m_newUser)
         ds->setItem(row, pswd, typed);
     if (!failure_notice::tell(sqlca))
-        messageBox(u"提示"_s, u"您输入的登录名称已经存在,不能保存"_s);
+        message_box::show(u"提示"_s, u"您输入的登录名称已经存在,不能保存"_s);
 }

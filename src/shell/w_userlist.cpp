@@ -40,7 +40,7 @@ w_userlist::w_userlist()
     : Window(Kind::Response)
 {
     setObjectName(u"w_userlist"_s);
-    setWindowStyle(this, 2080, 756, { .fixedSize = true });
+    window_style::apply(this, 2080, 756, { .fixedSize = true });
 
     dw_1 = controls::dataWindow(this, u"dw_1"_s, u"dw_userlist"_s, 14, 16, 1618, 712,
                                 Qt::ScrollBarAsNeeded, Qt::ScrollBarAlwaysOn);
@@ -100,7 +100,7 @@ void w_userlist::cb_1_clicked()
         openEditor(this, lname);
         return;
     }
-    messageBox(u"提示"_s, u"对不起,您无权查看他人的资料"_s);
+    message_box::show(u"提示"_s, u"对不起,您无权查看他人的资料"_s);
 }
 
 void w_userlist::cb_2_clicked()
@@ -114,7 +114,7 @@ void w_userlist::cb_3_clicked()
     if (name.isNull() || gc_current_user != u"kwartz"_s || name.toString() == u"kwartz"_s)
         return;
     if (ScopedTransaction::executeAlone(sqlca, u"DELETE FROM userinfo WHERE name = ?"_s, { name.toString() }) < 0) {
-        messageBox(u"提示"_s, u"在进行删除操作时产生错误,删除失败"_s);
+        message_box::show(u"提示"_s, u"在进行删除操作时产生错误,删除失败"_s);
         return;
     }
     readRows();

@@ -27,7 +27,7 @@ w_label_set::w_label_set()
 {
     setObjectName(u"w_label_set"_s);
     setWindowTitle(u"发货标签设置"_s);
-    setWindowStyle(this, 1518, 732, { .fixedSize = true });
+    window_style::apply(this, 1518, 732, { .fixedSize = true });
 
     st_3 = controls::staticText(this, u"st_3"_s, u"请输入发货标签信息"_s, 32, 24, 709, 76);
     st_3->setFont(fonts::songti(12));
@@ -38,8 +38,8 @@ w_label_set::w_label_set()
     st_1 = controls::staticText(this, u"st_1"_s, u"发货地址:"_s, 155, 176, 293, 52);
     sle_2 = controls::singleLineEdit(this, u"sle_2"_s, 457, 292, 896, 92);
     sle_1 = controls::singleLineEdit(this, u"sle_1"_s, 457, 160, 896, 92);
-    setGbkInputLimit(sle_1, AddressBytes);
-    setGbkInputLimit(sle_2, TelephoneBytes);
+    input_limit::setGbkLimit(sle_1, AddressBytes);
+    input_limit::setGbkLimit(sle_2, TelephoneBytes);
     for (QLabel *label : { st_3, st_2, st_1 })
         label->setFocusPolicy(Qt::NoFocus);
 
@@ -70,14 +70,14 @@ void w_label_set::onOpen()
 
 void w_label_set::cb_1_clicked()
 {
-    const QString paddr = trimBlanks(sle_1->text());
-    const QString ptele = trimBlanks(sle_2->text());
+    const QString paddr = blanks::trim(sle_1->text());
+    const QString ptele = blanks::trim(sle_2->text());
     // An emptied box is stored as an empty text. A missing row 1 is updated
     // nowhere (result 100): nothing is stored and nothing is said.
     if (ScopedTransaction::executeAlone(sqlca, u"UPDATE system_status SET label_addr = ?, label_tele = ? WHERE id = ?"_s,
                       { paddr, ptele, 1 })
         < 0)
-        messageBox(u"警告"_s, u"在保存数据时产生错误,保存失败"_s);
+        message_box::show(u"警告"_s, u"在保存数据时产生错误,保存失败"_s);
     close();
 }
 

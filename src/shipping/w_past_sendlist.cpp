@@ -1,7 +1,6 @@
 #include "shipping/w_past_sendlist.h"
 
 #include "common/list_window.h"
-#include "runtime/io/blanks.h"
 #include "runtime/sql/like_pattern.h"
 #include "runtime/ui/controls.h"
 #include "runtime/ui/datawindow/datawindow_control.h"
@@ -17,19 +16,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString dataObject = u"dw_past_sendlist"_s;
-
-// The condition the filter adds to the list's own: the consignee or the carrier matches the
-// pattern, which is bound as the retrieval argument "pattern".
-const QString filterCondition =
-    u" AND ("_s + like_pattern::anyLike({ u"sendw.sd_name"_s, u"sendw.sd_carry"_s }, u":pattern"_s) + u')';
-
-// The shipped orders print with their copy sorted by the list's sort criterion.
+// The shipped orders print with their copy sorted by the list's sort criterion, and narrow to a
+// consignee or carrier.
 OrderList::Form printedShippingList()
 {
-    OrderList::Form form = shippingOrderList(dataObject, u"货单编号或收货单位查找:"_s, 699, 1644);
+    OrderList::Form form = shippingOrderList(u"dw_past_sendlist"_s, u"货单编号或收货单位查找:"_s, 699, 1644);
     form.printable = true;
     form.printSorted = true;
+    // The consignee or the carrier contains the text. The user's % and _ keep their LIKE
+    // meaning; every other character (the escape character too) matches itself. An emptied box
+    // still reads through the condition: it brings back the orders whose consignee or carrier
+    // is set.
+    form.filter = OrderList::Filter { { u"sendw.sd_name"_s, u"sendw.sd_carry"_s }, like_pattern::Wildcards::Kept };
     return form;
 }
 
@@ -47,7 +45,7 @@ w_past_sendlist::w_past_sendlist()
 
     st_2 = controls::staticText(this, u"st_2"_s, u"筛选收货单位或承运商:"_s, 1746, 72, 640, 52);
     sle_2 = controls::singleLineEdit(this, u"sle_2"_s, 2386, 52, 933, 92);
-    setGbkInputLimit(sle_2, 30);
+    input_limit::setGbkLimit(sle_2, 30);
     units::place(cb_1, 2638, 1436, 302, 92);
 
     setTabOrders({ { sle_1, 10 }, { sle_2, 20 }, { dw_1, 10 }, { cb_1, 50 }, { cb_2, 40 } });
@@ -58,14 +56,5 @@ w_past_sendlist::w_past_sendlist()
 
 void w_past_sendlist::sle_2_modified()
 {
-    // The user's text reaches the database only as the bound pattern; its own % and _ keep
-    // their LIKE meaning, every other character (the escape character too) matches itself.
-    // Loading the definition anew drops an earlier filter and the sort key
-    // of a header sort, so the query holds one filter condition at most.
-    m_pattern = like_pattern::contains(trimBlanks(sle_2->text()), like_pattern::Wildcards::Kept);
-    ListWindow::rereadFresh(dw_1, dw_2, dataObject, readArguments(), blankRows,
-                            [](dw::DataStore *list) {
-                                list->setAttribute(u"datawindow.table.select"_s,
-                                                   list->definition().table.select + filterCondition);
-                            });
+    filterBy(sle_2->text());
 }

@@ -14,10 +14,4 @@ public:
     QLineEdit *sle_2;   // filter box
 
     void sle_2_modified();
-
-protected:
-    QVariantList readArguments() const override { return { m_pattern }; }
-
-private:
-    QString m_pattern; // the LIKE pattern of the filter in force; unused without one
 };

@@ -50,7 +50,7 @@ w_send_edit::w_send_edit()
 {
     setObjectName(u"w_send_edit"_s);
     setWindowTitle(u"发货单"_s);
-    setWindowStyle(this, 2546, 1732, { .fixedSize = true });
+    window_style::apply(this, 2546, 1732, { .fixedSize = true });
 
     dw_4 = controls::hiddenDataWindow(this, u"dw_4"_s, u"dw_prt_senddetail"_s);
     units::place(dw_4, 398, 1492, 283, 96);
@@ -156,7 +156,7 @@ void w_send_edit::onOpen()
         const QString sdId = wf_new_sd_id();
         // Past five digits no number fits the order: refused before anything is typed.
         if (sdId.size() > NumberDigits) {
-            messageBox(u"提示"_s, u"发货单编号已经用完,不能再新建发货单"_s);
+            message_box::show(u"提示"_s, u"发货单编号已经用完,不能再新建发货单"_s);
             close();
             return;
         }
@@ -193,17 +193,6 @@ void w_send_edit::showStoredOrder(const QString &sdId)
         cb_4->setEnabled(false);
         cb_7->setEnabled(false);
     }
-}
-
-void w_send_edit::showChangedOrder(const QString &sdId)
-{
-    showStoredOrder(sdId);
-    if (dw_1->data()->rowCount() == 0) {
-        messageBox(u"提示"_s, orderRemovedText);
-        close();
-        return;
-    }
-    messageBox(u"提示"_s, orderChangedText);
 }
 
 void w_send_edit::onClose()
@@ -252,7 +241,7 @@ int w_send_edit::dw_2_itemChanged(int row, const QString &column, const QString 
         return 0;
     dw::DataStore *lines = dw_2->data();
     const QVariant rplId = lines->item(row, u"rpl_id"_s);
-    if (!rplId.isNull() && trimBlanks(data).isEmpty()) {
+    if (!rplId.isNull() && blanks::trim(data).isEmpty()) {
         for (const QString &c : { u"rpl_id"_s, u"rpl_name"_s, u"rpl_specs"_s, u"sdd_rmk"_s })
             lines->setItem(row, c, QVariant());
         return 0;
@@ -306,7 +295,7 @@ bool w_send_edit::lineTakenMeanwhile(const dw::DbError &error) const
     // The line this editor read under that number, back after the rollback (the save had moved
     // or deleted it before its insert): no other desk's line, the insert failed for another
     // reason.
-    const QString rplId = trimBlanks(values.value(0).toString());
+    const QString rplId = blanks::trim(values.value(0).toString());
     const int orderColumn = lines->columnNumber(u"sdd_order"_s);
     const int rplColumn = lines->columnNumber(u"rpl_id"_s);
     for (const dw::Buffer buffer : { dw::Buffer::Primary, dw::Buffer::Filter, dw::Buffer::Delete }) {
@@ -315,7 +304,7 @@ bool w_send_edit::lineTakenMeanwhile(const dw::DbError &error) const
             if (status == dw::ItemStatus::New || status == dw::ItemStatus::NewModified)
                 continue;
             if (lines->item(row, orderColumn, buffer, true) == order
-                && trimBlanks(lines->item(row, rplColumn, buffer, true).toString()) == rplId)
+                && blanks::trim(lines->item(row, rplColumn, buffer, true).toString()) == rplId)
                 return false;
         }
     }
@@ -371,7 +360,7 @@ int w_send_edit::saveOrder()
     dw::DataStore *header = dw_1->data();
     const int lrow = header->getRow();
     if (header->item(lrow, u"sd_name"_s).isNull()) {
-        messageBox(u"提示"_s, u"请填写收货单位"_s);
+        message_box::show(u"提示"_s, u"请填写收货单位"_s);
         return 0;
     }
     wf_clean_lines();
@@ -382,17 +371,17 @@ int w_send_edit::saveOrder()
         tellStoredNumber(sdId, header->getItemString(lrow, u"sd_id"_s));
         return lrow;
     case StoreResult::Conflict:
-        showChangedOrder(sdId);
+        showChangedOrder(this, dw_1->data(), [&] { showStoredOrder(sdId); });
         return 0;
     case StoreResult::Failed:
         if (m_lineTakenMeanwhile) {
-            showChangedOrder(sdId);
+            showChangedOrder(this, dw_1->data(), [&] { showStoredOrder(sdId); });
             return 0;
         }
         break;
     }
     if (!failure_notice::tell(sqlca))
-        messageBox(u"警告"_s, u"在保存数据时产生错误,请与开发商联系"_s);
+        message_box::show(u"警告"_s, u"在保存数据时产生错误,请与开发商联系"_s);
     return 0;
 }
 
@@ -408,10 +397,10 @@ void w_send_edit::cb_4_clicked()
     const int lrow = header->getRow();
     const QVariant status = header->item(lrow, u"sd_status"_s);
     if (!status.isNull() && status.toString() != ShippingStatus::Pending) {
-        messageBox(u"提示"_s, u"只有处于<等待处理>状态的单据才可以作废"_s);
+        message_box::show(u"提示"_s, u"只有处于<等待处理>状态的单据才可以作废"_s);
         return;
     }
-    if (messageBox(u"提示"_s, u"您真的要作废此单据吗?"_s, MessageIcon::Question, MessageButtons::YesNo, 2) != 1)
+    if (message_box::show(u"提示"_s, u"您真的要作废此单据吗?"_s, MessageIcon::Question, MessageButtons::YesNo, 2) != 1)
         return;
     // The delete compares the order as it was read, so an order that another desk shipped
     // meanwhile stays, and so do its lines. The lines go with their header, so that a later
@@ -439,10 +428,10 @@ void w_send_edit::cb_4_clicked()
     if (voided) {
         close();
     } else if (changed) {
-        showChangedOrder(sdId);
+        showChangedOrder(this, dw_1->data(), [&] { showStoredOrder(sdId); });
     } else {
         showStoredOrder(sdId);
-        messageBox(u"警告"_s, u"删除失败,请与开发商联系"_s);
+        message_box::show(u"警告"_s, u"删除失败,请与开发商联系"_s);
     }
 }
 
@@ -454,7 +443,7 @@ void w_send_edit::cb_7_clicked()
     // The click has taken the entries being typed in: the check reads what will be stored.
     if (header->item(lrow, u"sd_carry"_s).isNull() || header->item(lrow, u"sd_hand"_s).isNull()
         || lines->item(1, u"rpl_id"_s).isNull()) {
-        messageBox(u"提示"_s, u"发货作业提交必须填写承运商,经办人和返修品明细"_s);
+        message_box::show(u"提示"_s, u"发货作业提交必须填写承运商,经办人和返修品明细"_s);
         return;
     }
     // First the order is stored as the save stores it, then shipped in a second transaction.
@@ -469,17 +458,17 @@ void w_send_edit::cb_7_clicked()
     case ShipOutcome::Shipped:
         break;
     case ShipOutcome::Changed:
-        showChangedOrder(sdId);
+        showChangedOrder(this, dw_1->data(), [&] { showStoredOrder(sdId); });
         return;
     case ShipOutcome::Refused:
         if (!failure_notice::tell(sqlca))
-            messageBox(u"警告"_s, shipFailedText + u"错误单号列表如下:\r"_s + errstr);
+            message_box::show(u"警告"_s, shipFailedText + u"错误单号列表如下:\r"_s + errstr);
         break;
     case ShipOutcome::Aborted:
         // A lost connection or a held lock is told as such; any other refusal with the
         // database's own words.
         if (!failure_notice::tell(sqlca))
-            messageBox(u"警告"_s, shipFailedText + u"数据库中止了此次发货处理,单据和返修品均未改变:\r"_s + failure);
+            message_box::show(u"警告"_s, shipFailedText + u"数据库中止了此次发货处理,单据和返修品均未改变:\r"_s + failure);
         break;
     }
     close();
@@ -525,7 +514,7 @@ w_send_edit::ShipOutcome w_send_edit::shipOrder(int lrow, QString *errstr, QStri
         }
         ++shown;
         if (shown > lines->rowCount() || lines->item(shown, u"sdd_order"_s).toLongLong() != line.at(0).toLongLong()
-            || trimBlanks(lines->getItemString(shown, u"rpl_id"_s)) != trimBlanks(line.at(1).toString()))
+            || blanks::trim(lines->getItemString(shown, u"rpl_id"_s)) != blanks::trim(line.at(1).toString()))
             return ShipOutcome::Changed;
         names.append(lines->getItemString(shown, u"rpl_name"_s));
     }
@@ -537,8 +526,8 @@ w_send_edit::ShipOutcome w_send_edit::shipOrder(int lrow, QString *errstr, QStri
     QSet<QString> seen;
     for (qsizetype i = 0; i < stored.size(); ++i) {
         const QVariantList &line = stored.at(i);
-        const QString rplId = trimBlanks(line.at(1).toString());
-        const bool waiting = !line.at(2).isNull() && trimBlanks(line.at(3).toString()) == RepairStatus::Waiting;
+        const QString rplId = blanks::trim(line.at(1).toString());
+        const bool waiting = !line.at(2).isNull() && blanks::trim(line.at(3).toString()) == RepairStatus::Waiting;
         if (!waiting || seen.contains(rplId))
             *errstr += rplId + u'\t' + names.at(i) + u'\r';
         seen.insert(rplId);
@@ -554,7 +543,7 @@ w_send_edit::ShipOutcome w_send_edit::shipOrder(int lrow, QString *errstr, QStri
             u"UPDATE rplreg SET rpl_status = ?, rpl_sdate = ? WHERE rpl_id = ? AND rpl_status = ?"_s,
             { RepairStatus::InRepair, sdt, line.at(1), RepairStatus::Waiting });
         if (code == Transaction::NotFound)
-            *errstr += trimBlanks(line.at(1).toString()) + u'\t' + names.at(i) + u'\r';
+            *errstr += blanks::trim(line.at(1).toString()) + u'\t' + names.at(i) + u'\r';
         else if (code != Transaction::Success)
             return aborted();
     }

@@ -70,8 +70,6 @@ private:
     StoreResult storeOrder();
     // Reads the order as stored, read-only when it is shipped.
     void showStoredOrder(const QString &sdId);
-    // After another desk changed or removed the order: the stored state, and the user told.
-    void showChangedOrder(const QString &sdId);
     // The save: takes the entries in, requires a consignee, cleans the lines and stores the
     // order, with the notice or warning when it cannot. The header row, or 0.
     int saveOrder();

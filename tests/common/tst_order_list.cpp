@@ -3,8 +3,10 @@
 #include "common/order_list.h"
 #include "list_checks.h"
 #include "repair/w_curr_rpllist.h"
+#include "repair/w_past_rpllist.h"
 #include "runtime/ui/datawindow/datawindow_control.h"
 #include "shipping/w_curr_sendlist.h"
+#include "shipping/w_past_sendlist.h"
 #include "test_session.h"
 #include "ui_driver.h"
 
@@ -28,6 +30,8 @@ private slots:
     void cleanup();
     void find_data();
     void find();
+    void emptiedFilter_data();
+    void emptiedFilter();
 
 private:
     void seed();
@@ -101,6 +105,50 @@ void TstOrderList::find()
     // The user sorts the list by its number before searching.
     Ui::doubleClickObject(list->dw_1, 0, key + u"_t"_s);
     checkFind(list->dw_1, list->sle_1, text, found, key);
+}
+
+void TstOrderList::emptiedFilter_data()
+{
+    QTest::addColumn<bool>("repair"); // the closed repair orders, else the shipped orders
+    QTest::addColumn<QStringList>("found");
+    QTest::addColumn<bool>("condition"); // the list still reads through the filter's condition
+
+    // An order number is never NULL: every closed order shows, read without a bound value.
+    QTest::newRow("closed repair orders: all") << true << QStringList { u"25000001"_s, u"25000002"_s } << false;
+    // Consignee and carrier may both be NULL: such an order stays out.
+    QTest::newRow("shipped orders: consignee or carrier set") << false << QStringList { u"00002"_s } << true;
+}
+
+// The user narrows a list of past orders, then empties the filter box again.
+void TstOrderList::emptiedFilter()
+{
+    QFETCH(bool, repair);
+    QFETCH(QStringList, found);
+    QFETCH(bool, condition);
+    // One order with a value in the filtered columns, one with none there.
+    const QStringList fixed = repair ? QStringList { u"rpl_id"_s, u"rpl_status"_s, u"rpl_name"_s }
+                                     : QStringList { u"sd_id"_s, u"sd_status"_s, u"sd_name"_s };
+    const QString table = repair ? u"rplreg"_s : u"sendw"_s;
+    const QString status = repair ? u"已经结单"_s : u"已经发货"_s;
+    QVERIFY(insertRow(m_session->db(), table, fixed, { found.first(), status, u"乙公司"_s }, {}));
+    QVERIFY(insertRow(m_session->db(), table, fixed, { repair ? u"25000002"_s : u"00004"_s, status, QVariant() }, {}));
+    OrderList *list = nullptr;
+    if (repair)
+        list = openFromMenu<w_past_rpllist>(u"m_工具.m_查历史返修单"_s);
+    else
+        list = openFromMenu<w_past_sendlist>(u"m_工具.m_查历史发货单"_s);
+    QVERIFY(list);
+    auto *box = list->findChild<QLineEdit *>(u"sle_2"_s);
+    QVERIFY(box);
+    const QString key = fixed.first();
+    confirm(box, u"无此物"_s);
+    expectBox(u"没有找到相关纪记录"_s);
+    confirm(box, u"  "_s);
+    QCOMPARE(readSorted(list->dw_1, key), found);
+    QCOMPARE(list->dw_1->data()->definition().table.select.contains(u":pattern"_s), condition);
+    // The filter stays in force through the next read.
+    comeBack(list);
+    QCOMPARE(readSorted(list->dw_1, key), found);
 }
 
 QTEST_MAIN(TstOrderList)

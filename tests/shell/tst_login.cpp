@@ -133,7 +133,7 @@ void TstLogin::login()
             const QString plain = stored.toString();
             if (!stored.isNull() && !plain.isEmpty() && !password::isHash(plain)) {
                 QVERIFY(password::isHash(now.toString()));
-                QVERIFY(password::verify(trimBlanks(typedPassword), now));
+                QVERIFY(password::verify(blanks::trim(typedPassword), now));
             } else {
                 QCOMPARE(now.isNull(), stored.isNull());
                 QCOMPARE(now.toString(), plain);

@@ -506,7 +506,7 @@ void TstUserAdmin::namesStoredAsTheLoginReadsThem()
     sqlca.disconnect();
     gc_current_user.clear();
     QVERIFY(m_session->logIn(login, u"bob-pw"_s));
-    QCOMPARE(gc_current_user, trimBlanks(login));
+    QCOMPARE(gc_current_user, blanks::trim(login));
 }
 
 void TstUserAdmin::deleteFails()

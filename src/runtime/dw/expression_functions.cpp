@@ -149,7 +149,7 @@ QVariant textFunction(Function id, const QString &s, const QVariant *args, const
 {
     switch (id) {
     case Function::Trim: {
-        const QStringView t = trimBlanks(QStringView(s));
+        const QStringView t = blanks::trim(QStringView(s));
         return t.size() == s.size() ? s : t.toString();
     }
     case Function::Len:

@@ -112,7 +112,7 @@ Number numberOf(const QVariant &v, Kind k)
 
 bool parseNumber(QStringView text, Number *out)
 {
-    const QStringView s = trimBlanks(text);
+    const QStringView s = blanks::trim(text);
     constexpr qsizetype MaxLength = 320;
     if (s.isEmpty() || s.size() > MaxLength)
         return false;
@@ -155,7 +155,7 @@ bool parseNumber(QStringView text, Number *out)
 
 bool parseDate(QStringView text, QDate *out)
 {
-    const QStringView s = trimBlanks(text);
+    const QStringView s = blanks::trim(text);
     qsizetype i = 0;
     // Reads digits up to the next '-' or the end: at least minDigits, at most maxDigits.
     auto field = [&](int minDigits, int maxDigits, int *value) {

@@ -3,9 +3,11 @@
 #include <QString>
 #include <QStringView>
 
+namespace blanks {
+
 // The text without the blanks (U+0020 only) at both ends; tabs and full-width spaces stay.
 // Typed entries and compared values are trimmed this way throughout.
-inline QStringView trimBlanks(QStringView text)
+inline QStringView trim(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -17,17 +19,19 @@ inline QStringView trimBlanks(QStringView text)
 }
 
 // A copy: a view kept past the statement must come from the QStringView form.
-inline QString trimBlanks(const QString &text)
+inline QString trim(const QString &text)
 {
-    return trimBlanks(QStringView(text)).toString();
+    return trim(QStringView(text)).toString();
 }
 
 // The text without the blanks (U+0020 only) at its end, as a key column compares it: "C1 " and
 // "C1" are the same code.
-inline QString trimTrailingBlanks(const QString &text)
+inline QString trimTrailing(const QString &text)
 {
     qsizetype end = text.size();
     while (end > 0 && text[end - 1] == u' ')
         --end;
     return text.left(end);
 }
+
+} // namespace blanks

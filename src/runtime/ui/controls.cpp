@@ -25,7 +25,7 @@ W *placed(W *widget, const QString &name, int x, int y, int width, int height)
 QLineEdit *singleLineEdit(QWidget *parent, const QString &name, int x, int y, int width, int height)
 {
     auto *edit = placed(new QLineEdit(parent), name, x, y, width, height);
-    setGbkInputLimit(edit, 0);
+    input_limit::setGbkLimit(edit, 0);
     return edit;
 }
 

@@ -13,11 +13,11 @@ bool tell(Transaction &transaction, Transaction::Cause cause)
         return false;
     case Transaction::Cause::ConnectionLost:
         if (transaction.takeNotice())
-            messageBox(u"警告"_s, Transaction::connectionLostText, MessageIcon::Exclamation);
+            message_box::show(u"警告"_s, Transaction::connectionLostText, MessageIcon::Exclamation);
         return true;
     case Transaction::Cause::LockTimeout:
         if (transaction.takeNotice())
-            messageBox(u"提示"_s, Transaction::lockTimeoutText, MessageIcon::Exclamation);
+            message_box::show(u"提示"_s, Transaction::lockTimeoutText, MessageIcon::Exclamation);
         return true;
     }
     return false;

@@ -34,7 +34,9 @@ QValidator::State GbkLimitValidator::validate(QString &input, int &pos) const
     return Acceptable;
 }
 
-void setGbkInputLimit(QLineEdit *edit, int maxBytes)
+namespace input_limit {
+
+void setGbkLimit(QLineEdit *edit, int maxBytes)
 {
     auto *old = qobject_cast<const GbkLimitValidator *>(edit->validator());
     auto *validator = new GbkLimitValidator(maxBytes, edit);
@@ -48,3 +50,5 @@ void setGbkInputLimit(QLineEdit *edit, int maxBytes)
             edit->setModified(true);
     });
 }
+
+} // namespace input_limit

@@ -27,7 +27,11 @@ private:
     mutable bool m_cut = false;
 };
 
+namespace input_limit {
+
 // Gives the field a GBK byte limit; 0 removes the limit. The field refuses NUL either way.
 // Typed text that the check cuts still counts as the user's change (isModified), as text that
 // passes does.
-void setGbkInputLimit(QLineEdit *edit, int maxBytes);
+void setGbkLimit(QLineEdit *edit, int maxBytes);
+
+} // namespace input_limit

@@ -4,11 +4,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-int messageBox(const QString &title, const QString &text, MessageIcon icon, MessageButtons buttons,
-               int defaultButton)
+namespace message_box {
+
+int show(const QString &title, const QString &text, MessageIcon icon, MessageButtons buttons, int defaultButton)
 {
     return MessageService::instance().show(title, text, icon, buttons, defaultButton);
 }
+
+} // namespace message_box
 
 MessageService &MessageService::instance()
 {

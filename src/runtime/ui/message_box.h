@@ -8,10 +8,14 @@
 enum class MessageIcon { None, Information, Question, Exclamation, StopSign };
 enum class MessageButtons { OK, YesNo };
 
+namespace message_box {
+
 // Shows a message box and returns the button pressed: 1 for OK or Yes, 2 for No.
 // `defaultButton` (1 or 2) is the button that Enter presses.
-int messageBox(const QString &title, const QString &text, MessageIcon icon = MessageIcon::Information,
-               MessageButtons buttons = MessageButtons::OK, int defaultButton = 1);
+int show(const QString &title, const QString &text, MessageIcon icon = MessageIcon::Information,
+         MessageButtons buttons = MessageButtons::OK, int defaultButton = 1);
+
+} // namespace message_box
 
 // Every message box of the program goes through this service. In scripted mode (tests) no box
 // is shown: each is recorded, and answered with the next queued answer or else its default

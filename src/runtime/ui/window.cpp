@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QWindow>
 
@@ -166,13 +167,12 @@ bool Window::event(QEvent *event)
     if (event->type() == QEvent::WindowActivate && !m_closing) {
         const bool fromOwnDialog = m_away == Away::OwnDialog;
         m_away = Away::Undecided;
-        m_activationFollowsOpen = m_openingActivation;
+        const QScopedValueRollback<bool> followsOpen(m_activationFollowsOpen, m_openingActivation);
         m_openingActivation = false;
         // Back from its own message box the window stays as the user left it (the row chosen,
         // a search's mark); a read that failed is not repeated, so its report comes once.
         if (!fromOwnDialog)
             onActivate();
-        m_activationFollowsOpen = false;
     }
     return QWidget::event(event);
 }

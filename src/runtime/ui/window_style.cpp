@@ -5,7 +5,9 @@
 #include "runtime/ui/units.h"
 #include "runtime/ui/window.h"
 
-void setWindowStyle(Window *window, int width, int height, const WindowStyle &style)
+namespace window_style {
+
+void apply(Window *window, int width, int height, const WindowStyle &style)
 {
     Qt::WindowFlags flags = Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (!style.titleBar) {
@@ -37,3 +39,5 @@ void setWindowStyle(Window *window, int width, int height, const WindowStyle &st
     if (style.fixedSize)
         window->setFixedSize(window->size());
 }
+
+} // namespace window_style

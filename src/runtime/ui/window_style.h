@@ -20,5 +20,9 @@ struct WindowStyle
     QColor background = {};   // a colour of its own, in place of the button face
 };
 
+namespace window_style {
+
 // Frames `window` as `style` says and sizes it to width x height layout units.
-void setWindowStyle(Window *window, int width, int height, const WindowStyle &style = {});
+void apply(Window *window, int width, int height, const WindowStyle &style = {});
+
+} // namespace window_style

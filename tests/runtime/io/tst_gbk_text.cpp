@@ -78,7 +78,7 @@ void TstGbkText::trim()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
-    QCOMPARE(trimBlanks(text), expected);
+    QCOMPARE(blanks::trim(text), expected);
 }
 
 void TstGbkText::firstLine_data()

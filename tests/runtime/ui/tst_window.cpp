@@ -279,11 +279,11 @@ void TstWindow::popupsStayInFrontOfTheFrame()
 void TstWindow::scriptedBoxes()
 {
     MessageService &boxes = MessageService::instance();
-    QCOMPARE(messageBox(u"提示"_s, u"a"_s), 1);
+    QCOMPARE(message_box::show(u"提示"_s, u"a"_s), 1);
     // A Yes/No question takes its default button unless the test answers it.
-    QCOMPARE(messageBox(u"提示"_s, u"b"_s, MessageIcon::Question, MessageButtons::YesNo, 2), 2);
+    QCOMPARE(message_box::show(u"提示"_s, u"b"_s, MessageIcon::Question, MessageButtons::YesNo, 2), 2);
     boxes.answerNext(1);
-    QCOMPARE(messageBox(u"提示"_s, u"c"_s, MessageIcon::Question, MessageButtons::YesNo, 2), 1);
+    QCOMPARE(message_box::show(u"提示"_s, u"c"_s, MessageIcon::Question, MessageButtons::YesNo, 2), 1);
     QCOMPARE(boxes.shown().size(), 3);
     QCOMPARE(boxes.shown().at(1).defaultButton, 2);
     QCOMPARE(boxes.shown().at(2).answer, 1);
@@ -385,8 +385,8 @@ void TstWindow::backFromOwnBoxNothingRuns()
     // A box of its own takes the focus and gives it back: the window's activation runs nothing.
     {
         const Ui::BoxesTakeFocus shown;
-        messageBox(u"提示"_s, u"a"_s);
-        messageBox(u"提示"_s, u"b"_s, MessageIcon::Question, MessageButtons::YesNo);
+        message_box::show(u"提示"_s, u"a"_s);
+        message_box::show(u"提示"_s, u"b"_s, MessageIcon::Question, MessageButtons::YesNo);
         comeBack();
     }
     QCOMPARE(list->ownActivations, first);
@@ -410,7 +410,7 @@ void TstWindow::backFromOwnBoxNothingRuns()
     // A box, then another window before coming back: what the other window did may show.
     {
         const Ui::BoxesTakeFocus shown;
-        messageBox(u"提示"_s, u"c"_s);
+        message_box::show(u"提示"_s, u"c"_s);
         other.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&other));
         list->activateWindow();

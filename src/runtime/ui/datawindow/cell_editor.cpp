@@ -35,6 +35,8 @@ QString editText(const QVariant &value)
 
 } // namespace
 
+namespace dwui {
+
 // A widget of a cell editor: counts the events being delivered to it, so that the editor is
 // deleted only when none is, and lets the editor see each event first.
 template<class Base>
@@ -67,7 +69,7 @@ private:
 };
 
 CellEditor::CellEditor(dw::DataStore *store, int row, int column, bool editable, const dw::ObjectDef *object,
-                       const dwui::Layout &layout, QWidget *parent)
+                       const Layout &layout, QWidget *parent)
     : QObject(parent)
     , m_store(store)
     , m_row(row)
@@ -94,7 +96,7 @@ CellEditor::CellEditor(dw::DataStore *store, int row, int column, bool editable,
             }
             m_lineEdit = combo->lineEdit();
             m_lineEdit->setFrame(false);
-            setGbkInputLimit(m_lineEdit, def.edit.limit);
+            input_limit::setGbkLimit(m_lineEdit, def.edit.limit);
         }
         combo->setFrame(false);
         combo->setMaxVisibleItems(12);
@@ -112,7 +114,7 @@ CellEditor::CellEditor(dw::DataStore *store, int row, int column, bool editable,
         edit->setReadOnly(!editable);
         if (def.edit.password)
             edit->setEchoMode(QLineEdit::Password);
-        setGbkInputLimit(edit, def.edit.limit);
+        input_limit::setGbkLimit(edit, def.edit.limit);
         m_lineEdit = edit;
         m_widget = edit;
     }
@@ -191,7 +193,7 @@ void CellEditor::selectChildRow() const
         child->setRow(m_combo->itemData(match, ChildRowRole).toInt());
 }
 
-void CellEditor::place(QRect r, const dw::ObjectDef &object, const dwui::Layout &layout, int minTop)
+void CellEditor::place(QRect r, const dw::ObjectDef &object, const Layout &layout, int minTop)
 {
     if (!m_widget)
         return;
@@ -263,3 +265,5 @@ void CellEditor::deliveryDone()
     if (m_dismissed && m_delivering == 0)
         deleteLater();
 }
+
+} // namespace dwui

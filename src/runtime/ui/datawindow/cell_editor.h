@@ -19,8 +19,8 @@ struct ColumnDef;
 struct ObjectDef;
 }
 namespace dwui {
+
 class Layout;
-}
 
 // The editor over one cell of a DataWindow control: a line edit (input limit in GBK bytes,
 // masked for a password, read only when the cell cannot be edited), a drop-down list of the
@@ -41,7 +41,7 @@ class CellEditor : public QObject
     Q_OBJECT
 public:
     CellEditor(dw::DataStore *store, int row, int column, bool editable, const dw::ObjectDef *object,
-               const dwui::Layout &layout, QWidget *parent);
+               const Layout &layout, QWidget *parent);
     ~CellEditor() override;
 
     int row() const { return m_row; }
@@ -62,7 +62,7 @@ public:
 
     // Places the widget over the cell (viewport pixels); a drop-down lower than its font's
     // line stands out of the cell evenly, but never above `minTop`.
-    void place(QRect cell, const dw::ObjectDef &object, const dwui::Layout &layout, int minTop);
+    void place(QRect cell, const dw::ObjectDef &object, const Layout &layout, int minTop);
     void hide();
     void selectAll();
 
@@ -97,3 +97,5 @@ private:
     bool m_dismissed = false;
     int m_delivering = 0;      // events of the editor's widgets being delivered right now
 };
+
+} // namespace dwui

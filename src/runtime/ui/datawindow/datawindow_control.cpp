@@ -601,7 +601,7 @@ void DataWindowControl::removeEditor()
 {
     if (!m_editor)
         return;
-    CellEditor *old = m_editor;
+    dwui::CellEditor *old = m_editor;
     m_editor = nullptr;
     if (holds(old->widget(), QApplication::focusWidget())) {
         // Take the focus over first, or hiding the editor would pass it on to the next control.
@@ -614,8 +614,8 @@ void DataWindowControl::removeEditor()
 void DataWindowControl::createEditor()
 {
     const int row = m_store->getRow();
-    auto *editor = new CellEditor(m_store, row, m_column, canEdit(row, m_column), columnObject(m_column),
-                                  layout(), viewport());
+    auto *editor = new dwui::CellEditor(m_store, row, m_column, canEdit(row, m_column), columnObject(m_column),
+                                        layout(), viewport());
     editor->keyPressed = [this](QKeyEvent *key) { return editorKeyPressed(key); };
     editor->doubleClicked = [this](QPoint pos) { reportDoubleClick(pos); };
     editor->focusLost = [this] { editorFocusLost(); };
@@ -713,8 +713,8 @@ DataWindowControl::Entry DataWindowControl::applyEntry(int row, int column, cons
         if (!converts) {
             const int answer = itemError ? itemError(row, def.name, data) : 0;
             if (answer != 1)
-                messageBox(errorTitle, u"输入的值“%1”不是有效的%2。"_s.arg(data, typeWord(def.type)),
-                           MessageIcon::Exclamation);
+                message_box::show(errorTitle, u"输入的值“%1”不是有效的%2。"_s.arg(data, typeWord(def.type)),
+                                  MessageIcon::Exclamation);
             rejected = true;
         } else {
             const int answer = itemChanged ? itemChanged(row, def.name, data) : 0;
@@ -792,7 +792,7 @@ int DataWindowControl::reportDbError(const dw::DbError &error)
     Transaction *trans = m_store->transObject();
     if (trans && failure_notice::tell(*trans, error.cause))
         return answer;
-    messageBox(errorTitle, error.text.isEmpty() ? u"数据库操作失败。"_s : error.text, MessageIcon::StopSign);
+    message_box::show(errorTitle, error.text.isEmpty() ? u"数据库操作失败。"_s : error.text, MessageIcon::StopSign);
     return answer;
 }
 

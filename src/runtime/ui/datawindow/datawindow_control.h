@@ -9,9 +9,8 @@
 
 #include <functional>
 
-class CellEditor;
-
 namespace dwui {
+class CellEditor;
 class Layout;
 }
 
@@ -189,7 +188,7 @@ private:
     int m_column = 0;
     bool m_redraw = true;
 
-    QPointer<CellEditor> m_editor;
+    QPointer<dwui::CellEditor> m_editor;
     // Set for the span of one call each (QScopedValueRollback):
     bool m_accepting = false;          // an entry is being applied to the row
     bool m_takingFocus = false;        // the control takes the focus over from its editor

@@ -239,10 +239,11 @@ void DataWindowPreview::scrollContentsBy(int, int dy)
 void DataWindowPreview::showPage(int page)
 {
     page = std::clamp(page, 1, m_document->pageCount());
-    m_moving = true;
     const int before = verticalScrollBar()->value();
-    verticalScrollBar()->setValue(int(pageTop(page)) - gap);
-    m_moving = false;
+    {
+        const QScopedValueRollback<bool> moving(m_moving, true);
+        verticalScrollBar()->setValue(int(pageTop(page)) - gap);
+    }
     m_shownPage = page;
     updateRulers();
     if (verticalScrollBar()->value() == before)
@@ -352,13 +353,13 @@ int DataWindowPreview::print()
     if (toFallback)
         p.setOutputFileName({});   // the next printout gets a file of its own
     if (!result.ok) {
-        messageBox(u"提示"_s, u"打印失败：%1"_s.arg(result.error), MessageIcon::Exclamation);
+        message_box::show(u"提示"_s, u"打印失败：%1"_s.arg(result.error), MessageIcon::Exclamation);
         return -1;
     }
     m_lastOutputFile = file;
     if (toFallback) {
-        messageBox(u"提示"_s, u"没有安装打印机，打印内容已保存到文件：\n%1"_s.arg(QDir::toNativeSeparators(file)),
-                   MessageIcon::Information);
+        message_box::show(u"提示"_s, u"没有安装打印机，打印内容已保存到文件：\n%1"_s.arg(QDir::toNativeSeparators(file)),
+                          MessageIcon::Information);
     }
     return 1;
 }
