@@ -15,7 +15,14 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlResult>
 #include <QSqlTableModel>
+#include <QRegularExpression>
+#include <QSortFilterProxyModel>
+
+#include <sql.h>
+#include <sqlext.h>
 
 #include <algorithm>
 #include <map>
@@ -60,6 +67,7 @@ const QString selectAll = u"SELECT rpl_id, rpl_name, rpl_specs, rpl_prdid, rpl_w
                           "cust_lman, cust_tman FROM rplreg"_s;
 constexpr int Columns = 18;
 constexpr int NameColumn = 1;
+constexpr int DateColumn = 5;    // rpl_ldate, followed by the two other dates
 constexpr int StatusColumn = 8;
 constexpr int RmkColumn = 11;
 // The six text columns of the search box.
@@ -179,6 +187,58 @@ void BM_Retrieve_RawQuery(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * rowsOf(state));
 }
 
+// The floor of any retrieve: the same SELECT on the same connection, its columns bound to arrays
+// as the engine's block reader binds them (texts as UTF-16 of the declared width, numbers,
+// dates), fetched a block at a time, and nothing built from the values.
+void BM_Retrieve_BareFetch(benchmark::State &state)
+{
+    BenchData::Database &db = benchDb(state);
+    if (!usable(state, db))
+        return;
+    for (auto _ : state) {
+        QSqlQuery q(db.trans.connection());
+        q.setForwardOnly(true);
+        if (!q.exec(selectAll)) {
+            state.SkipWithError("select failed");
+            break;
+        }
+        const QVariant handle = q.result()->handle();
+        const SQLHSTMT stmt = *static_cast<SQLHSTMT const *>(handle.constData());
+        constexpr SQLULEN BlockRows = 1024;
+        struct Bound { std::vector<char> data; std::vector<SQLLEN> indicators; };
+        std::vector<Bound> bound(Columns);
+        SQLULEN fetched = 0;
+        std::vector<SQLUSMALLINT> status(BlockRows);
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_BIND_BY_COLUMN)), 0);
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(BlockRows), 0);
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROW_STATUS_PTR, status.data(), 0);
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+        for (int c = 0; c < Columns; ++c) {
+            SQLWCHAR name[128];
+            SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+            SQLULEN size = 0;
+            SQLDescribeColW(stmt, SQLUSMALLINT(c + 1), name, 128, &nameLength, &type, &size, &digits, &nullable);
+            const bool date = c >= DateColumn && c < DateColumn + 3;
+            const SQLLEN width = date ? SQLLEN(sizeof(SQL_DATE_STRUCT))
+                                      : SQLLEN((std::clamp<SQLULEN>(size, 1, 1024) + 1) * sizeof(SQLWCHAR));
+            bound[size_t(c)].data.resize(size_t(width) * BlockRows);
+            bound[size_t(c)].indicators.resize(BlockRows);
+            SQLBindCol(stmt, SQLUSMALLINT(c + 1), date ? SQL_C_TYPE_DATE : SQL_C_WCHAR, bound[size_t(c)].data.data(),
+                       width, bound[size_t(c)].indicators.data());
+        }
+        qint64 rows = 0;
+        for (SQLRETURN rc = SQLFetch(stmt); SQL_SUCCEEDED(rc); rc = SQLFetch(stmt))
+            rows += qint64(fetched);
+        SQLFreeStmt(stmt, SQL_UNBIND);
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+        if (rows != rowsOf(state))
+            state.SkipWithError("fetch failed");
+    }
+    state.SetItemsProcessed(state.iterations() * rowsOf(state));
+}
+
 void BM_Retrieve_VariantRows(benchmark::State &state)
 {
     BenchData::Database &db = benchDb(state);
@@ -286,7 +346,6 @@ QString numberSyntax()
     return s;
 }
 
-constexpr int DateColumn = 5;    // rpl_ldate
 constexpr int NumberColumn = 18; // rpl_k
 
 const char *const sortColumns[] = {"rpl_name", "rpl_ldate", "rpl_k"};
@@ -519,6 +578,104 @@ void BM_Update_Baseline(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * UpdatedRows);
 }
 
+// ---- the Qt peer: a QSqlQueryModel holding the whole result, a QSortFilterProxyModel over it ----
+
+struct Peer
+{
+    QSqlQueryModel model;
+    QSortFilterProxyModel proxy;
+
+    explicit Peer(BenchData::Database &db)
+    {
+        model.setQuery(selectAll, db.plainConnection());
+        while (model.canFetchMore())
+            model.fetchMore();
+        proxy.setSourceModel(&model);
+    }
+};
+
+// Opening: the query run and every row fetched into the model; counter bytes_per_row.
+void BM_Peer_Open(benchmark::State &state)
+{
+    BenchData::Database &db = benchDb(state);
+    if (!usable(state, db))
+        return;
+    double bytes = 0;
+    for (auto _ : state) {
+        const size_t before = heapInUse();
+        auto peer = std::make_unique<Peer>(db);
+        state.PauseTiming();
+        bytes = double(heapInUse() - before) / std::max(peer->model.rowCount(), 1);
+        if (peer->model.rowCount() != rowsOf(state))
+            state.SkipWithError("select failed");
+        peer.reset();
+        state.ResumeTiming();
+    }
+    state.counters["bytes_per_row"] = bytes;
+    state.SetItemsProcessed(state.iterations() * rowsOf(state));
+}
+
+// A click on the header of the accepting date: the proxy sorts by that column.
+void BM_Peer_HeaderSort(benchmark::State &state)
+{
+    BenchData::Database &db = benchDb(state);
+    if (!usable(state, db))
+        return;
+    Peer peer(db);
+    for (auto _ : state) {
+        state.PauseTiming();
+        peer.proxy.sort(-1);
+        BenchData::evictCaches();
+        state.ResumeTiming();
+        peer.proxy.sort(DateColumn, Qt::AscendingOrder);
+    }
+    state.SetItemsProcessed(state.iterations() * rowsOf(state));
+}
+
+// The search box's test over the proxy's rows, six text columns, no match.
+void BM_Peer_Search(benchmark::State &state)
+{
+    BenchData::Database &db = benchDb(state);
+    if (!usable(state, db))
+        return;
+    Peer peer(db);
+    for (auto _ : state) {
+        int found = 0;
+        for (int r = 0; r < peer.proxy.rowCount() && !found; ++r) {
+            for (int c : SearchColumns) {
+                if (peer.proxy.data(peer.proxy.index(r, c)).toString() == searchText) {
+                    found = r + 1;
+                    break;
+                }
+            }
+        }
+        if (found != 0)
+            state.SkipWithError("search matched");
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * rowsOf(state));
+}
+
+// The filter rpl_status = "等待处理" as the proxy's filter on that column.
+void BM_Peer_Filter(benchmark::State &state)
+{
+    BenchData::Database &db = benchDb(state);
+    if (!usable(state, db))
+        return;
+    Peer peer(db);
+    peer.proxy.setFilterKeyColumn(StatusColumn);
+    const QRegularExpression exact(u"^"_s + QRegularExpression::escape(waiting) + u"$"_s);
+    for (auto _ : state) {
+        state.PauseTiming();
+        peer.proxy.setFilterRegularExpression(QString());
+        BenchData::evictCaches();
+        state.ResumeTiming();
+        peer.proxy.setFilterRegularExpression(exact);
+        benchmark::DoNotOptimize(peer.proxy.rowCount());
+    }
+    state.SetItemsProcessed(state.iterations() * rowsOf(state));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -528,6 +685,7 @@ int main(int argc, char **argv)
     const std::pair<const char *, Fn> plain[] = {
         {"Retrieve_DataStore", BM_Retrieve_DataStore},
         {"Retrieve_RawQuery", BM_Retrieve_RawQuery},
+        {"Retrieve_BareFetch", BM_Retrieve_BareFetch},
         {"Retrieve_VariantRows", BM_Retrieve_VariantRows},
         {"Retrieve_QSqlTableModel", BM_Retrieve_QSqlTableModel},
         {"Retrieve_QSqlTableModelData", BM_Retrieve_QSqlTableModelData},
@@ -538,6 +696,10 @@ int main(int argc, char **argv)
         {"Filter_Baseline", BM_Filter_Baseline},
         {"Update_DataStore", BM_Update_DataStore},
         {"Update_Baseline", BM_Update_Baseline},
+        {"Peer_Open", BM_Peer_Open},
+        {"Peer_HeaderSort", BM_Peer_HeaderSort},
+        {"Peer_Search", BM_Peer_Search},
+        {"Peer_Filter", BM_Peer_Filter},
     };
     const char *const sortKinds[] = {"text", "date", "number"};
     for (BenchData::Engine engine : BenchData::engines()) {
