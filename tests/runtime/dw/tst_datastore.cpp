@@ -113,6 +113,7 @@ private slots:
     void retrieveErrors();
     void retrieveManyRows_data();
     void retrieveManyRows();
+    void retrieveSharesRepeatedTexts();
     void status_data();
     void status();
     void updateStatements();
@@ -280,6 +281,46 @@ void TestDataStore::retrieveManyRows()
         else
             QCOMPARE(rmk.toString(), u"备注%1'\"~"_s.arg(i));
         QCOMPARE(ds.getItemString(i, u"rpl_id"_s), u"R%1"_s.arg(i, 7, 10, QChar(u'0')));
+    }
+}
+
+// A column that repeats its texts over many rows (here 1 500 of them, more than the first
+// rows of a read show twice) holds each text once; equal prefixes, the empty text and NULL
+// stay what they are.
+void TestDataStore::retrieveSharesRepeatedTexts()
+{
+    constexpr int Rows = 9000;
+    constexpr int Distinct = 1500;
+    const auto remark = [](int i) -> QVariant {
+        const int k = i % Distinct;
+        if (k == 0)
+            return QVariant(QMetaType::fromType<QString>());
+        return k == 1 ? u""_s : u"备注%1"_s.arg(k);   // 备注1 is a prefix of 备注10 and 备注100
+    };
+    QSqlDatabase conn = m_db->db();
+    QVERIFY(conn.transaction());
+    QSqlQuery insert(conn);
+    QVERIFY(insert.prepare(u"INSERT INTO sendw_detail (sd_id, sdd_order, sdd_rmk, rpl_id) VALUES (?, ?, ?, ?)"_s));
+    for (int i = 1; i <= Rows; ++i) {
+        insert.bindValue(0, u"B0001"_s);
+        insert.bindValue(1, i);
+        insert.bindValue(2, remark(i));
+        insert.bindValue(3, u"R%1"_s.arg(i));
+        QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+    }
+    QVERIFY(conn.commit());
+
+    DataStore ds;
+    open(ds, linesSyntax);
+    QCOMPARE(ds.retrieve({u"B0001"_s}), Rows);
+    for (int i = 1; i <= Rows; ++i) {
+        QCOMPARE(ds.getItemString(i, u"rpl_id"_s), u"R%1"_s.arg(i));
+        const QVariant rmk = ds.item(i, u"sdd_rmk"_s);
+        QCOMPARE(rmk, remark(i).isNull() ? QVariant() : remark(i));
+        if (i > Distinct && i % Distinct > 1) {
+            const QString first = ds.item(i - Distinct, u"sdd_rmk"_s).toString();
+            QVERIFY2(rmk.toString().constData() == first.constData(), qPrintable(rmk.toString()));
+        }
     }
 }
 
@@ -762,8 +803,19 @@ void TestDataStore::rowsCopyAsNewRows()
     QCOMPARE(b.rowCount(), 3);
     QCOMPARE(b.getItemString(3, u"rpl_id"_s), u"R3"_s);
     QCOMPARE(b.getItemStatus(1, 0), ItemStatus::NewModified);
+    // Copies alike start out with the same changes; a change to one of them stays its own.
+    const int rplId = b.columnNumber(u"rpl_id"_s);
+    QCOMPARE(b.setItem(2, rplId, u"X"_s), 1);
+    QCOMPARE(b.setItemStatus(3, rplId, Buffer::Primary, ItemStatus::NotModified), 1);
+    QCOMPARE(b.getItemStatus(1, rplId), ItemStatus::DataModified);
+    QCOMPARE(b.item(1, rplId, Buffer::Primary, true), QVariant());
+    QCOMPARE(b.item(2, rplId, Buffer::Primary, true), QVariant());
+    QCOMPARE(b.getItemStatus(3, rplId), ItemStatus::NotModified);
+    QCOMPARE(b.item(3, rplId, Buffer::Primary, true), QVariant(u"R3"_s));
+    QCOMPARE(b.getItemStatus(1, b.columnNumber(u"sdd_rmk"_s)), ItemStatus::NotModified);
     QCOMPARE(a.rowsCopy(2, 2, Buffer::Primary, &b, 1, Buffer::Primary), 1);
     QCOMPARE(b.getItemString(1, u"rpl_id"_s), u"R2"_s);
+    QCOMPARE(b.getItemStatus(1, rplId), ItemStatus::DataModified);
     QCOMPARE(a.rowsCopy(5, 6, Buffer::Primary, &b, 1, Buffer::Primary), -1);
 }
 
