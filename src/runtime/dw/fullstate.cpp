@@ -3,7 +3,9 @@
 
 #include "runtime/dw/syntax.h"
 
+#include <QBitArray>
 #include <QDataStream>
+#include <QHash>
 #include <QIODevice>
 #include <QtEndian>
 
@@ -82,15 +84,15 @@ bool readRow(QDataStream &in, Row *r, const QList<ColumnDef> &columns)
         return false;
     r->status = ItemStatus(status);
     if (hasChanges) {
-        r->changes = std::make_unique<RowChanges>();
-        if (!readValues(in, columns, &r->changes->original))
+        RowChanges &changes = r->ownChanges();
+        if (!readValues(in, columns, &changes.original))
             return false;
         // Qt reads a bit array's length (a qint64) without checking it against the data; it
         // must be the column count anyway.
         qint64 bits = 0;
         if (!peek(in, &bits) || bits != columns.size())
             return false;
-        in >> r->changes->modified;
+        in >> changes.modified;
     }
     return in.status() == QDataStream::Ok;
 }
@@ -237,16 +239,19 @@ int DataStore::rowsCopy(int start, int end, Buffer source, DataStore *target, in
     const Rows &to = target->rows(destination);
     if (before < 1 || before > int(to.size()))
         before = int(to.size()) + 1;
-    // The copies share their values with the source, and their originals (all NULL) with each
-    // other, until they are changed: a copy of many rows costs little more than its headers.
+    // The copies share their values with the source, and their changes (originals all NULL,
+    // the columns that hold a value marked) with every copy that holds values in the same
+    // columns, until they are changed: a copy of many rows costs little more than its headers.
     const QList<QVariant> nulls(columnCount());
+    QHash<QBitArray, std::shared_ptr<const RowChanges>> changesByColumns;
+    QBitArray modified(columnCount());
     Rows copies;
     copies.reserve(std::size_t(end - start + 1));
     for (int i = start; i <= end; ++i) {
         const Row &src = from[std::size_t(i - 1)];
         Row r;
         r.values = src.values;
-        QBitArray modified(columnCount());
+        modified.fill(false);
         for (int c = 0; c < columnCount(); ++c) {
             const QVariant &value = r.values.at(c);
             if (!value.isValid())
@@ -261,12 +266,24 @@ int DataStore::rowsCopy(int start, int end, Buffer source, DataStore *target, in
         // A copy is a new row of the target, changed in every column that holds a value.
         r.status = ItemStatus::NewModified;
         if (modified.count(true) > 0) {
-            r.changes = std::make_unique<RowChanges>();
-            r.changes->original = nulls;
-            r.changes->modified = std::move(modified);
+            auto it = changesByColumns.constFind(modified);
+            if (it == changesByColumns.cend()) {
+                auto changes = std::make_shared<RowChanges>();
+                changes->original = nulls;
+                // A bit array of its own, also as the key: `modified` is refilled for the next
+                // row, and would copy itself at each refill if it were shared.
+                changes->modified = QBitArray(columnCount());
+                for (int c = 0; c < columnCount(); ++c)
+                    changes->modified.setBit(c, modified.testBit(c));
+                const QBitArray key = changes->modified;
+                it = changesByColumns.insert(key, std::move(changes));
+            }
+            r.changes = it.value();
         }
         copies.push_back(std::move(r));
     }
+    Rows &into = target->rowsRef(destination);
+    into.reserve(into.size() + copies.size());
     int at = before - 1;
     for (Row &r : copies)
         target->placeRow(destination, at++, std::move(r));

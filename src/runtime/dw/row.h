@@ -28,7 +28,9 @@ struct RowChanges
 struct Row
 {
     QList<QVariant> values;
-    std::unique_ptr<RowChanges> changes;
+    // Shared by copies of the row (and by copies of many rows alike) until one of them changes
+    // it through ownChanges().
+    std::shared_ptr<const RowChanges> changes;
     qint64 order = 0;          // place among all rows: filter() restores this order
     ItemStatus status = ItemStatus::NotModified;
     bool selected = false;
@@ -42,22 +44,29 @@ struct Row
     {
         return changes ? changes->original.at(column) : values.at(column);
     }
+    // The row's changes for writing, made its own first when other rows share them.
+    RowChanges &ownChanges()
+    {
+        if (!changes || changes.use_count() > 1) {
+            changes = changes ? std::make_shared<RowChanges>(*changes) : std::make_shared<RowChanges>();
+        }
+        return const_cast<RowChanges &>(*changes);
+    }
     // Keeps the present values as the originals and marks the column changed.
     void markModified(int column)
     {
         if (!changes) {
-            changes = std::make_unique<RowChanges>();
-            changes->original = values;
-            changes->modified.resize(values.size());
+            RowChanges &c = ownChanges();
+            c.original = values;
+            c.modified.resize(values.size());
         }
-        changes->modified.setBit(column);
+        ownChanges().modified.setBit(column);
     }
     Row clone() const
     {
         Row r;
         r.values = values;
-        if (changes)
-            r.changes = std::make_unique<RowChanges>(*changes);
+        r.changes = changes;
         r.order = order;
         r.status = status;
         r.selected = selected;
