@@ -243,7 +243,7 @@ int DataStore::rowsCopy(int start, int end, Buffer source, DataStore *target, in
     // the columns that hold a value marked) with every copy that holds values in the same
     // columns, until they are changed: a copy of many rows costs little more than its headers.
     const QList<QVariant> nulls(columnCount());
-    QHash<QBitArray, std::shared_ptr<const RowChanges>> changesByColumns;
+    QHash<QBitArray, QExplicitlySharedDataPointer<const RowChanges>> changesByColumns;
     QBitArray modified(columnCount());
     Rows copies;
     copies.reserve(std::size_t(end - start + 1));
@@ -268,7 +268,7 @@ int DataStore::rowsCopy(int start, int end, Buffer source, DataStore *target, in
         if (modified.count(true) > 0) {
             auto it = changesByColumns.constFind(modified);
             if (it == changesByColumns.cend()) {
-                auto changes = std::make_shared<RowChanges>();
+                auto *changes = new RowChanges;
                 changes->original = nulls;
                 // A bit array of its own, also as the key: `modified` is refilled for the next
                 // row, and would copy itself at each refill if it were shared.
@@ -276,7 +276,7 @@ int DataStore::rowsCopy(int start, int end, Buffer source, DataStore *target, in
                 for (int c = 0; c < columnCount(); ++c)
                     changes->modified.setBit(c, modified.testBit(c));
                 const QBitArray key = changes->modified;
-                it = changesByColumns.insert(key, std::move(changes));
+                it = changesByColumns.insert(key, QExplicitlySharedDataPointer<const RowChanges>(changes));
             }
             r.changes = it.value();
         }

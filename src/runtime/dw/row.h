@@ -4,6 +4,7 @@
 
 #include <QBitArray>
 #include <QList>
+#include <QSharedData>
 #include <QVariant>
 
 #include <memory>
@@ -19,7 +20,7 @@ enum class Buffer { Primary, Filter, Delete };
 // Status of a row (and, NotModified / DataModified, of one of its items).
 enum class ItemStatus { NotModified = 0, DataModified = 1, New = 2, NewModified = 3 };
 
-struct RowChanges
+struct RowChanges : QSharedData
 {
     QList<QVariant> original;  // the values as retrieved (a new row: its initial values)
     QBitArray modified;        // one bit per column
@@ -30,7 +31,7 @@ struct Row
     QList<QVariant> values;
     // Shared by copies of the row (and by copies of many rows alike) until one of them changes
     // it through ownChanges().
-    std::shared_ptr<const RowChanges> changes;
+    QExplicitlySharedDataPointer<const RowChanges> changes;
     qint64 order = 0;          // place among all rows: filter() restores this order
     ItemStatus status = ItemStatus::NotModified;
     bool selected = false;
@@ -47,9 +48,9 @@ struct Row
     // The row's changes for writing, made its own first when other rows share them.
     RowChanges &ownChanges()
     {
-        if (!changes || changes.use_count() > 1) {
-            changes = changes ? std::make_shared<RowChanges>(*changes) : std::make_shared<RowChanges>();
-        }
+        // Made here, never as a const object: writing to it through this reference is sound.
+        if (!changes || changes->ref.loadRelaxed() != 1)
+            changes.reset(changes ? new RowChanges(*changes) : new RowChanges);
         return const_cast<RowChanges &>(*changes);
     }
     // Keeps the present values as the originals and marks the column changed.
