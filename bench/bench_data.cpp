@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
@@ -286,6 +287,21 @@ std::size_t heapInUse()
     // Large blocks come straight from mmap and are counted apart from the arenas.
     const struct mallinfo2 m = mallinfo2();
     return m.uordblks + m.hblkhd;
+}
+
+std::size_t resident()
+{
+    QFile statm(u"/proc/self/statm"_s);
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? std::size_t(fields[1].toULongLong()) * std::size_t(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+std::size_t residentAfterTrim()
+{
+    malloc_trim(0);
+    return resident();
 }
 
 struct PeakHeap::Sampler

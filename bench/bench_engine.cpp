@@ -151,20 +151,23 @@ void BM_Retrieve_DataStore(benchmark::State &state)
     dw::DataStore ds;
     ds.create(rplregSyntax);
     ds.setTransObject(&db.trans);
-    double bytes = 0;
+    double bytes = 0, resident = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ds.reset();
         const size_t before = heapInUse();
+        const size_t residentBefore = BenchData::residentAfterTrim();
         state.ResumeTiming();
         const int n = ds.retrieve();
         state.PauseTiming();
         bytes = double(heapInUse() - before) / std::max(n, 1);
+        resident = (double(BenchData::resident()) - double(residentBefore)) / std::max(n, 1);
         if (n != rowsOf(state))
             state.SkipWithError("retrieve failed");
         state.ResumeTiming();
     }
     state.counters["bytes_per_row"] = bytes;
+    state.counters["resident_per_row"] = resident;
     state.SetItemsProcessed(state.iterations() * rowsOf(state));
 }
 
@@ -594,24 +597,30 @@ struct Peer
     }
 };
 
-// Opening: the query run and every row fetched into the model; counter bytes_per_row.
+// Opening: the query run and every row fetched into the model; counters bytes_per_row (heap)
+// and resident_per_row (resident growth).
 void BM_Peer_Open(benchmark::State &state)
 {
     BenchData::Database &db = benchDb(state);
     if (!usable(state, db))
         return;
-    double bytes = 0;
+    double bytes = 0, resident = 0;
     for (auto _ : state) {
+        state.PauseTiming();
         const size_t before = heapInUse();
+        const size_t residentBefore = BenchData::residentAfterTrim();
+        state.ResumeTiming();
         auto peer = std::make_unique<Peer>(db);
         state.PauseTiming();
         bytes = double(heapInUse() - before) / std::max(peer->model.rowCount(), 1);
+        resident = (double(BenchData::resident()) - double(residentBefore)) / std::max(peer->model.rowCount(), 1);
         if (peer->model.rowCount() != rowsOf(state))
             state.SkipWithError("select failed");
         peer.reset();
         state.ResumeTiming();
     }
     state.counters["bytes_per_row"] = bytes;
+    state.counters["resident_per_row"] = resident;
     state.SetItemsProcessed(state.iterations() * rowsOf(state));
 }
 
