@@ -450,6 +450,27 @@ void BM_Find_DataStore(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * rowsOf(state));
 }
 
+// The same search after a click on the header of the accepting date: the rows in another order
+// than they were read in.
+void BM_Find_DataStore_sorted(benchmark::State &state)
+{
+    BenchData::Database &db = benchDb(state);
+    if (!usable(state, db))
+        return;
+    dw::DataStore ds;
+    retrieveAll(ds, db);
+    ds.setSort(u"rpl_ldate D"_s);
+    ds.sort();
+    const QString expression = findExpression();
+    for (auto _ : state) {
+        const int row = ds.find(expression, 1, ds.rowCount());
+        if (row != 0)
+            state.SkipWithError("find failed or matched");
+        benchmark::DoNotOptimize(row);
+    }
+    state.SetItemsProcessed(state.iterations() * rowsOf(state));
+}
+
 void BM_Find_Baseline(benchmark::State &state)
 {
     BenchData::Database &db = benchDb(state);
@@ -700,6 +721,7 @@ int main(int argc, char **argv)
         {"Retrieve_QSqlTableModelData", BM_Retrieve_QSqlTableModelData},
         {"Reread_DataStore", BM_Reread_DataStore},
         {"Find_DataStore", BM_Find_DataStore},
+        {"Find_DataStore_sorted", BM_Find_DataStore_sorted},
         {"Find_Baseline", BM_Find_Baseline},
         {"Filter_DataStore", BM_Filter_DataStore},
         {"Filter_Baseline", BM_Filter_Baseline},
