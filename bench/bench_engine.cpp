@@ -84,6 +84,31 @@ QString findExpression()
 
 using BenchData::heapInUse;
 
+// Heap and resident memory that a piece of work keeps, per row it read.
+struct PerRow
+{
+    double bytes = 0;
+    double resident = 0;
+    std::size_t heapBefore = 0;
+    std::size_t residentBefore = 0;
+
+    void start()
+    {
+        heapBefore = heapInUse();
+        residentBefore = BenchData::residentAfterTrim();
+    }
+    void finish(int rows)
+    {
+        bytes = double(heapInUse() - heapBefore) / std::max(rows, 1);
+        resident = (double(BenchData::resident()) - double(residentBefore)) / std::max(rows, 1);
+    }
+    void report(benchmark::State &state) const
+    {
+        state.counters["bytes_per_row"] = bytes;
+        state.counters["resident_per_row"] = resident;
+    }
+};
+
 // What the running benchmark reads: its engine, row count and, for the sorts, the key's kind.
 struct Params
 {
@@ -151,23 +176,20 @@ void BM_Retrieve_DataStore(benchmark::State &state)
     dw::DataStore ds;
     ds.create(rplregSyntax);
     ds.setTransObject(&db.trans);
-    double bytes = 0, resident = 0;
+    PerRow memory;
     for (auto _ : state) {
         state.PauseTiming();
         ds.reset();
-        const size_t before = heapInUse();
-        const size_t residentBefore = BenchData::residentAfterTrim();
+        memory.start();
         state.ResumeTiming();
         const int n = ds.retrieve();
         state.PauseTiming();
-        bytes = double(heapInUse() - before) / std::max(n, 1);
-        resident = (double(BenchData::resident()) - double(residentBefore)) / std::max(n, 1);
+        memory.finish(n);
         if (n != rowsOf(state))
             state.SkipWithError("retrieve failed");
         state.ResumeTiming();
     }
-    state.counters["bytes_per_row"] = bytes;
-    state.counters["resident_per_row"] = resident;
+    memory.report(state);
     state.SetItemsProcessed(state.iterations() * rowsOf(state));
 }
 
@@ -433,13 +455,19 @@ void BM_Sort_Baseline(benchmark::State &state)
 
 // ---- find ----
 
-void BM_Find_DataStore(benchmark::State &state)
+// The search; with a sort given, after that sort (a click on a header puts the rows in another
+// order than they were read in).
+void findRounds(benchmark::State &state, const QString &sort)
 {
     BenchData::Database &db = benchDb(state);
     if (!usable(state, db))
         return;
     dw::DataStore ds;
     retrieveAll(ds, db);
+    if (!sort.isEmpty()) {
+        ds.setSort(sort);
+        ds.sort();
+    }
     const QString expression = findExpression();
     for (auto _ : state) {
         const int row = ds.find(expression, 1, ds.rowCount());
@@ -450,25 +478,14 @@ void BM_Find_DataStore(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * rowsOf(state));
 }
 
-// The same search after a click on the header of the accepting date: the rows in another order
-// than they were read in.
+void BM_Find_DataStore(benchmark::State &state)
+{
+    findRounds(state, {});
+}
+
 void BM_Find_DataStore_sorted(benchmark::State &state)
 {
-    BenchData::Database &db = benchDb(state);
-    if (!usable(state, db))
-        return;
-    dw::DataStore ds;
-    retrieveAll(ds, db);
-    ds.setSort(u"rpl_ldate D"_s);
-    ds.sort();
-    const QString expression = findExpression();
-    for (auto _ : state) {
-        const int row = ds.find(expression, 1, ds.rowCount());
-        if (row != 0)
-            state.SkipWithError("find failed or matched");
-        benchmark::DoNotOptimize(row);
-    }
-    state.SetItemsProcessed(state.iterations() * rowsOf(state));
+    findRounds(state, u"rpl_ldate D"_s);
 }
 
 void BM_Find_Baseline(benchmark::State &state)
@@ -625,23 +642,20 @@ void BM_Peer_Open(benchmark::State &state)
     BenchData::Database &db = benchDb(state);
     if (!usable(state, db))
         return;
-    double bytes = 0, resident = 0;
+    PerRow memory;
     for (auto _ : state) {
         state.PauseTiming();
-        const size_t before = heapInUse();
-        const size_t residentBefore = BenchData::residentAfterTrim();
+        memory.start();
         state.ResumeTiming();
         auto peer = std::make_unique<Peer>(db);
         state.PauseTiming();
-        bytes = double(heapInUse() - before) / std::max(peer->model.rowCount(), 1);
-        resident = (double(BenchData::resident()) - double(residentBefore)) / std::max(peer->model.rowCount(), 1);
+        memory.finish(peer->model.rowCount());
         if (peer->model.rowCount() != rowsOf(state))
             state.SkipWithError("select failed");
         peer.reset();
         state.ResumeTiming();
     }
-    state.counters["bytes_per_row"] = bytes;
-    state.counters["resident_per_row"] = resident;
+    memory.report(state);
     state.SetItemsProcessed(state.iterations() * rowsOf(state));
 }
 

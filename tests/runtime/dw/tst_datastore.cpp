@@ -136,6 +136,9 @@ private slots:
 
 private:
     bool seedOrders(const TestDatabase &db);
+    // Rows 1..rows of the shipment B0001's lines, their remark and order number as given.
+    bool insertLines(int rows, const std::function<QVariant(int)> &remark,
+                     const std::function<QString(int)> &rplId);
     // A store of the definition, bound to the desk's transaction.
     void open(DataStore &ds, const QString &syntax);
     // The header store with a supplier, two retrieved orders, one changed and one deleted, and
@@ -242,6 +245,28 @@ void TestDataStore::retrieveManyRows_data()
     QTest::newRow("a text past any buffer") << 2999 << 5000;
 }
 
+bool TestDataStore::insertLines(int rows, const std::function<QVariant(int)> &remark,
+                                const std::function<QString(int)> &rplId)
+{
+    QSqlDatabase conn = m_db->db();
+    if (!conn.transaction())
+        return false;
+    QSqlQuery insert(conn);
+    if (!insert.prepare(u"INSERT INTO sendw_detail (sd_id, sdd_order, sdd_rmk, rpl_id) VALUES (?, ?, ?, ?)"_s))
+        return false;
+    for (int i = 1; i <= rows; ++i) {
+        insert.bindValue(0, u"B0001"_s);
+        insert.bindValue(1, i);
+        insert.bindValue(2, remark(i));
+        insert.bindValue(3, rplId(i));
+        if (!insert.exec()) {
+            qWarning("%s", qPrintable(insert.lastError().text()));
+            return false;
+        }
+    }
+    return conn.commit();
+}
+
 void TestDataStore::retrieveManyRows()
 {
     QFETCH(int, longRow);
@@ -250,21 +275,12 @@ void TestDataStore::retrieveManyRows()
         QSKIP("PostgreSQL keeps no text longer than its column");
     constexpr int Rows = 3000;
     const QString longText(longLength, u'长');
-    QSqlDatabase conn = m_db->db();
-    QVERIFY(conn.transaction());
-    QSqlQuery insert(conn);
-    QVERIFY(insert.prepare(u"INSERT INTO sendw_detail (sd_id, sdd_order, sdd_rmk, rpl_id) VALUES (?, ?, ?, ?)"_s));
-    for (int i = 1; i <= Rows; ++i) {
-        insert.bindValue(0, u"B0001"_s);
-        insert.bindValue(1, i);
-        insert.bindValue(2, i == longRow ? QVariant(longText)
-                            : i % 7 == 0 ? QVariant(QMetaType::fromType<QString>())
-                            : i % 11 == 0 ? QVariant(QString(u""_s))
-                                          : QVariant(u"备注%1'\"~"_s.arg(i)));
-        insert.bindValue(3, u"R%1"_s.arg(i, 7, 10, QChar(u'0')));
-        QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
-    }
-    QVERIFY(conn.commit());
+    QVERIFY(insertLines(Rows, [&](int i) {
+        return i == longRow ? QVariant(longText)
+            : i % 7 == 0    ? QVariant(QMetaType::fromType<QString>())
+            : i % 11 == 0   ? QVariant(QString(u""_s))
+                            : QVariant(u"备注%1'\"~"_s.arg(i));
+    }, [](int i) { return u"R%1"_s.arg(i, 7, 10, QChar(u'0')); }));
 
     DataStore ds;
     open(ds, linesSyntax);
@@ -297,18 +313,7 @@ void TestDataStore::retrieveSharesRepeatedTexts()
             return QVariant(QMetaType::fromType<QString>());
         return k == 1 ? u""_s : u"备注%1"_s.arg(k);   // 备注1 is a prefix of 备注10 and 备注100
     };
-    QSqlDatabase conn = m_db->db();
-    QVERIFY(conn.transaction());
-    QSqlQuery insert(conn);
-    QVERIFY(insert.prepare(u"INSERT INTO sendw_detail (sd_id, sdd_order, sdd_rmk, rpl_id) VALUES (?, ?, ?, ?)"_s));
-    for (int i = 1; i <= Rows; ++i) {
-        insert.bindValue(0, u"B0001"_s);
-        insert.bindValue(1, i);
-        insert.bindValue(2, remark(i));
-        insert.bindValue(3, u"R%1"_s.arg(i));
-        QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
-    }
-    QVERIFY(conn.commit());
+    QVERIFY(insertLines(Rows, remark, [](int i) { return u"R%1"_s.arg(i); }));
 
     DataStore ds;
     open(ds, linesSyntax);
