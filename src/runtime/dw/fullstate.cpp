@@ -5,7 +5,6 @@
 
 #include <QBitArray>
 #include <QDataStream>
-#include <QHash>
 #include <QIODevice>
 #include <QtEndian>
 
@@ -30,9 +29,12 @@ bool orderInRange(qint64 order) { return order >= -MaxOrder && order <= MaxOrder
 
 void writeRow(QDataStream &out, const Row &r)
 {
-    out << r.values << qint32(r.status) << r.order << r.selected << bool(r.changes);
-    if (r.changes)
-        out << r.changes->original << r.changes->modified;
+    const QBitArray modified = r.modifiedColumns();
+    // A copied row without a value holds no change, as if none had been made for it.
+    const bool changes = r.changes && (!r.changes->modifiedWhereValued || modified.count(true) > 0);
+    out << r.values << qint32(r.status) << r.order << r.selected << changes;
+    if (changes)
+        out << r.changes->original << modified;
 }
 
 // The big-endian integer that comes next, without reading it: the type of a value, the size
@@ -240,46 +242,32 @@ int DataStore::rowsCopy(int start, int end, Buffer source, DataStore *target, in
     if (before < 1 || before > int(to.size()))
         before = int(to.size()) + 1;
     // The copies share their values with the source, and their changes (originals all NULL,
-    // the columns that hold a value marked) with every copy that holds values in the same
-    // columns, until they are changed: a copy of many rows costs little more than its headers.
-    const QList<QVariant> nulls(columnCount());
-    QHash<QBitArray, QExplicitlySharedDataPointer<const RowChanges>> changesByColumns;
-    QBitArray modified(columnCount());
+    // every column that holds a value changed) with each other, until they are changed: a copy
+    // of many rows costs little more than its headers. Values hold the types of their columns,
+    // so only a target whose column types differ needs to convert them.
+    bool sameTypes = true;
+    for (int c = 0; c < columnCount(); ++c)
+        sameTypes = sameTypes && target->m_def.table.columns[c].type == m_def.table.columns[c].type;
+    auto *valued = new RowChanges;
+    valued->original = QList<QVariant>(columnCount());
+    valued->modifiedWhereValued = true;
+    const QExplicitlySharedDataPointer<const RowChanges> changes(valued);
     Rows copies;
     copies.reserve(std::size_t(end - start + 1));
     for (int i = start; i <= end; ++i) {
         const Row &src = from[std::size_t(i - 1)];
         Row r;
         r.values = src.values;
-        modified.fill(false);
-        for (int c = 0; c < columnCount(); ++c) {
+        for (int c = 0; !sameTypes && c < columnCount(); ++c) {
             const QVariant &value = r.values.at(c);
-            if (!value.isValid())
-                continue;
             const ColumnType type = target->m_def.table.columns[c].type;
             QVariant v;
-            if (value.typeId() != metaTypeOf(type) && coerceValue(value, type, &v))
+            if (value.isValid() && value.typeId() != metaTypeOf(type) && coerceValue(value, type, &v))
                 r.values[c] = v;
-            if (r.values.at(c).isValid())
-                modified.setBit(c);
         }
         // A copy is a new row of the target, changed in every column that holds a value.
         r.status = ItemStatus::NewModified;
-        if (modified.count(true) > 0) {
-            auto it = changesByColumns.constFind(modified);
-            if (it == changesByColumns.cend()) {
-                auto *changes = new RowChanges;
-                changes->original = nulls;
-                // A bit array of its own, also as the key: `modified` is refilled for the next
-                // row, and would copy itself at each refill if it were shared.
-                changes->modified = QBitArray(columnCount());
-                for (int c = 0; c < columnCount(); ++c)
-                    changes->modified.setBit(c, modified.testBit(c));
-                const QBitArray key = changes->modified;
-                it = changesByColumns.insert(key, QExplicitlySharedDataPointer<const RowChanges>(changes));
-            }
-            r.changes = it.value();
-        }
+        r.changes = changes;
         copies.push_back(std::move(r));
     }
     Rows &into = target->rowsRef(destination);

@@ -23,7 +23,12 @@ enum class ItemStatus { NotModified = 0, DataModified = 1, New = 2, NewModified 
 struct RowChanges : QSharedData
 {
     QList<QVariant> original;  // the values as retrieved (a new row: its initial values)
-    QBitArray modified;        // one bit per column
+    QBitArray modified;        // one bit per column, unless modifiedWhereValued
+    // Rows copied in as new rows count every column that holds a value as changed. Their
+    // changes leave the bits out and read them from the row's values, which stay as they were
+    // copied until the row's changes become its own (ownChanges() then writes the bits), so
+    // that a copy need not read every value of every row.
+    bool modifiedWhereValued = false;
 };
 
 struct Row
@@ -39,7 +44,21 @@ struct Row
     bool isNew() const { return status == ItemStatus::New || status == ItemStatus::NewModified; }
     bool isModified(int column) const
     {
-        return changes && column < changes->modified.size() && changes->modified.testBit(column);
+        if (!changes)
+            return false;
+        if (changes->modifiedWhereValued)
+            return column >= 0 && column < values.size() && values.at(column).isValid();
+        return column < changes->modified.size() && changes->modified.testBit(column);
+    }
+    // One bit per column, set where the column is changed.
+    QBitArray modifiedColumns() const
+    {
+        if (!changes || !changes->modifiedWhereValued)
+            return changes ? changes->modified : QBitArray(values.size());
+        QBitArray bits(values.size());
+        for (qsizetype c = 0; c < values.size(); ++c)
+            bits.setBit(c, values.at(c).isValid());
+        return bits;
     }
     const QVariant &original(int column) const
     {
@@ -49,8 +68,14 @@ struct Row
     RowChanges &ownChanges()
     {
         // Made here, never as a const object: writing to it through this reference is sound.
-        if (!changes || changes->ref.loadRelaxed() != 1)
-            changes.reset(changes ? new RowChanges(*changes) : new RowChanges);
+        if (!changes || changes->ref.loadRelaxed() != 1 || changes->modifiedWhereValued) {
+            auto *own = changes ? new RowChanges(*changes) : new RowChanges;
+            if (own->modifiedWhereValued) {
+                own->modified = modifiedColumns();
+                own->modifiedWhereValued = false;
+            }
+            changes.reset(own);
+        }
         return const_cast<RowChanges &>(*changes);
     }
     // Keeps the present values as the originals and marks the column changed.

@@ -822,6 +822,17 @@ void TestDataStore::rowsCopyAsNewRows()
     QCOMPARE(b.getItemString(1, u"rpl_id"_s), u"R2"_s);
     QCOMPARE(b.getItemStatus(1, rplId), ItemStatus::DataModified);
     QCOMPARE(a.rowsCopy(5, 6, Buffer::Primary, &b, 1, Buffer::Primary), -1);
+    // A copy of a row without values is new, with no column changed.
+    const int blank = a.insertRow(0);
+    QCOMPARE(a.rowsCopy(blank, blank, Buffer::Primary, &b, 0, Buffer::Primary), 1);
+    QCOMPARE(b.getItemStatus(b.rowCount(), 0), ItemStatus::NewModified);
+    QCOMPARE(b.getItemStatus(b.rowCount(), rplId), ItemStatus::NotModified);
+    // Copies whose changes are still shared keep their state through a full state as those
+    // whose changes became their own.
+    DataStore c;
+    QCOMPARE(c.setFullState(b.getFullState()), 1);
+    compareRows(c, b, Buffer::Primary);
+    QCOMPARE(c.getFullState(), b.getFullState());
 }
 
 QTEST_GUILESS_MAIN(TestDataStore)
