@@ -63,8 +63,13 @@ QVariantList order(int i, int rows)
                                       u"使用半年后出现"_s, u"升级后出现"_s, u"低温时出现"_s};
     static const QStringList open = {u"等待处理"_s, u"正在返修"_s, u"等待结单"_s};
     const int k = int((qint64(i) * 7919) % rows);
-    const int product = int((qint64(k) * 104729) % Products);
-    const int customer = int((qint64(k) * 15485863) % Customers);
+    // Customers and products come back in no order, as at a desk.
+    const auto mix = [](quint32 h) {
+        h *= 2654435761u;
+        return h ^ (h >> 15);
+    };
+    const int product = int(mix(quint32(k) + 1) % Products);
+    const int customer = int(mix(quint32(k) + 7) % Customers);
     const QDate accepted = QDate(2010, 1, 1).addDays(i / 200 + k % 30);
     const bool closed = i % 2 == 1;
     const QVariant noDate(QMetaType::fromType<QDate>());

@@ -84,12 +84,11 @@ private:
         if (it == c.texts.cend())
             c.texts.insert(QStringView(s), s);
         if (++c.seen == c.next) {
-            // At 4 096 and 8 192 values a column goes on when a sixteenth of them repeat, at
-            // 16 384 when a quarter do, from then on (at each doubling) when half do.
+            // At 16 384 values a column goes on when a quarter of them repeated, from then on
+            // (at each doubling) when half did. Fewer values tell too little: in the first few
+            // thousand rows a column of ten thousand customers looks as distinct as a remark.
             const std::size_t distinct = std::size_t(c.texts.size());
-            const std::size_t limit = c.seen <= 2 * FirstCheck ? c.seen / 16 * 15
-                : c.seen <= 4 * FirstCheck                     ? c.seen / 4 * 3
-                                                               : c.seen / 2;
+            const std::size_t limit = c.seen == FirstCheck ? c.seen / 4 * 3 : c.seen / 2;
             c.next *= 2;
             if (distinct > limit) {
                 c.pooling = false;
@@ -99,7 +98,7 @@ private:
         return QVariant(std::move(s));
     }
 
-    static constexpr std::size_t FirstCheck = 4096;
+    static constexpr std::size_t FirstCheck = 16384;
     std::vector<Column> m_columns;
 };
 

@@ -300,13 +300,13 @@ void TestDataStore::retrieveManyRows()
     }
 }
 
-// A column that repeats its texts over many rows (here 1 500 of them, more than the first
-// rows of a read show twice) holds each text once; equal prefixes, the empty text and NULL
-// stay what they are.
+// A column that repeats many texts over many rows (8 000 texts over 20 000 rows: none repeats
+// in the first 8 000) holds each text once; equal prefixes, the empty text and NULL stay what
+// they are.
 void TestDataStore::retrieveSharesRepeatedTexts()
 {
-    constexpr int Rows = 9000;
-    constexpr int Distinct = 1500;
+    constexpr int Rows = 20000;
+    constexpr int Distinct = 8000;
     const auto remark = [](int i) -> QVariant {
         const int k = i % Distinct;
         if (k == 0)
