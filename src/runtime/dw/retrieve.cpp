@@ -84,12 +84,15 @@ private:
         if (it == c.texts.cend())
             c.texts.insert(QStringView(s), s);
         if (++c.seen == c.next) {
-            // At 16 384 values a column goes on when a quarter of them repeated, from then on
-            // (at each doubling) when half did. Fewer values tell too little: in the first few
-            // thousand rows a column of ten thousand customers looks as distinct as a remark.
+            // At 4 096 values a column stops when hardly any repeated (a serial number, a
+            // remark); a column of ten thousand customers repeats a sixth of them by then, and
+            // goes on to 16 384 values, where it goes on when a quarter repeated, and from then
+            // on (at each doubling) when half did.
             const std::size_t distinct = std::size_t(c.texts.size());
-            const std::size_t limit = c.seen == FirstCheck ? c.seen / 4 * 3 : c.seen / 2;
-            c.next *= 2;
+            const std::size_t limit = c.seen == FirstCheck ? c.seen - c.seen / 64
+                : c.seen == 4 * FirstCheck                 ? c.seen / 4 * 3
+                                                           : c.seen / 2;
+            c.next = c.seen == FirstCheck ? 4 * FirstCheck : 2 * c.seen;
             if (distinct > limit) {
                 c.pooling = false;
                 c.texts = {};
@@ -98,7 +101,7 @@ private:
         return QVariant(std::move(s));
     }
 
-    static constexpr std::size_t FirstCheck = 16384;
+    static constexpr std::size_t FirstCheck = 4096;
     std::vector<Column> m_columns;
 };
 
