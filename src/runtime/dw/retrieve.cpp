@@ -5,11 +5,11 @@
 #include "runtime/sql/odbc_block_reader.h"
 #include "runtime/sql/transaction.h"
 
-#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <unordered_set>
 
 using namespace Qt::StringLiterals;
 
@@ -31,77 +31,54 @@ odbc_block_reader::Kind readKindOf(ColumnType type)
     return odbc_block_reader::Kind::Text;
 }
 
-// Holds each text of a column once: a row's text that equals one held already shares it, and
-// is looked up while still in the driver's buffer, so that a shared text costs no allocation.
-// Lists repeat a few values in very many rows (a status, a repair way) and many values in
-// fewer rows each (thousands of customers and products): both are worth sharing. A column
-// whose texts keep turning out distinct (a serial number, a remark) stops being pooled.
+// Holds each text of a column once: a row's text that equals one held already shares it.
+// Lists repeat a few values in many rows (a status, a repair way, a customer), so this saves
+// most of their text; a column whose texts turn out mostly distinct stops being pooled.
 class TextPool
 {
 public:
     explicit TextPool(const std::vector<ColumnType> &types)
-        : m_columns(types.size())
     {
-        for (std::size_t c = 0; c < types.size(); ++c)
-            m_columns[c].pooling = types[c] == ColumnType::Char;
-    }
-
-    // The value of a text the reader hands over from its buffer.
-    QVariant text(int column, QStringView text)
-    {
-        return shared(column, text, [text] { return text.toString(); });
-    }
-
-    // Shares the texts of a row read the general way.
-    void share(QList<QVariant> &values)
-    {
-        for (qsizetype c = 0; c < values.size(); ++c) {
-            QVariant &v = values[c];
-            if (v.typeId() != QMetaType::QString || !m_columns[std::size_t(c)].pooling)
-                continue;
-            const QString &s = *static_cast<const QString *>(v.constData());
-            v = shared(int(c), s, [&s] { return s; });
+        for (std::size_t c = 0; c < types.size(); ++c) {
+            if (types[c] == ColumnType::Char)
+                m_columns.push_back({int(c), {}, 0, true});
         }
     }
 
-private:
-    struct Column
+    void share(QList<QVariant> &values)
     {
-        QHash<QStringView, QString> texts;   // keys view the characters of their values
-        std::size_t seen = 0;
-        std::size_t next = FirstCheck;
-        bool pooling = false;
-    };
-
-    template<typename Make>
-    QVariant shared(int column, QStringView text, const Make &make)
-    {
-        Column &c = m_columns[std::size_t(column)];
-        if (!c.pooling)
-            return QVariant(make());
-        const auto it = c.texts.constFind(text);
-        QString s = it != c.texts.cend() ? it.value() : make();
-        if (it == c.texts.cend())
-            c.texts.insert(QStringView(s), s);
-        if (++c.seen == c.next) {
-            // At 4 096 values a column stops when hardly any repeated (a serial number, a
-            // remark); a column of ten thousand customers repeats a sixth of them by then, and
-            // goes on to 16 384 values, where it goes on when a quarter repeated, and from then
-            // on (at each doubling) when half did.
-            const std::size_t distinct = std::size_t(c.texts.size());
-            const std::size_t limit = c.seen == FirstCheck ? c.seen - c.seen / 64
-                : c.seen == 4 * FirstCheck                 ? c.seen / 4 * 3
-                                                           : c.seen / 2;
-            c.next = c.seen == FirstCheck ? 4 * FirstCheck : 2 * c.seen;
-            if (distinct > limit) {
+        for (Column &c : m_columns) {
+            if (!c.pooling)
+                continue;
+            QVariant &v = values[c.index];
+            if (v.typeId() != QMetaType::QString)
+                continue;
+            const QString &text = *static_cast<const QString *>(v.constData());
+            const auto [it, added] = c.texts.insert(text);
+            if (!added)
+                v = *it;
+            // After a sample, a column with more distinct texts than a quarter of its rows is
+            // not worth the look-ups.
+            if (++c.seen == Sample && c.texts.size() > Sample / 4) {
                 c.pooling = false;
                 c.texts = {};
             }
         }
-        return QVariant(std::move(s));
     }
 
-    static constexpr std::size_t FirstCheck = 4096;
+private:
+    static constexpr std::size_t Sample = 4096;
+    struct Hash
+    {
+        std::size_t operator()(const QString &s) const noexcept { return qHash(s); }
+    };
+    struct Column
+    {
+        int index;
+        std::unordered_set<QString, Hash> texts;
+        std::size_t seen;
+        bool pooling;
+    };
     std::vector<Column> m_columns;
 };
 
@@ -238,16 +215,14 @@ int DataStore::retrieve(const QVariantList &arguments)
     Rows all;
     qint64 order = 0;
     TextPool pool(types);
-    const auto push = [&](QList<QVariant> &&values) {
+    const auto keep = [&](QList<QVariant> &&values) {
+        pool.share(values);
         Row row;
         row.values = std::move(values);
         row.order = (order += OrderGap);
         all.push_back(std::move(row));
     };
-    // The block reader hands its texts to the pool as they are read; the general path's rows
-    // are pooled once read.
-    const odbc_block_reader::Outcome outcome = odbc_block_reader::read(
-        query, kinds, push, [&pool](int column, QStringView text) { return pool.text(column, text); });
+    const odbc_block_reader::Outcome outcome = odbc_block_reader::read(query, kinds, keep);
     if (outcome == odbc_block_reader::Outcome::Abandoned) {
         // Some value needs the general path: the rows are read again through it.
         all.clear();
@@ -273,8 +248,7 @@ int DataStore::retrieve(const QVariantList &arguments)
                 }
                 values.append(std::move(v));
             }
-            pool.share(values);
-            push(std::move(values));
+            keep(std::move(values));
         }
         if (query.lastError().isValid())
             return failRead();

@@ -82,7 +82,7 @@ bool prepareColumn(SQLHSTMT stmt, SQLUSMALLINT number, Column *c)
 }
 
 // The value of one element; false when it does not fit what the usual path would give.
-bool valueOf(const Column &c, int column, std::size_t i, const TextValue &text, QVariant *out)
+bool valueOf(const Column &c, std::size_t i, QVariant *out)
 {
     const SQLLEN length = c.indicators[i];
     if (length == SQL_NULL_DATA) {
@@ -91,13 +91,11 @@ bool valueOf(const Column &c, int column, std::size_t i, const TextValue &text, 
     }
     const char *p = c.data.data() + i * std::size_t(c.width);
     switch (c.kind) {
-    case Kind::Text: {
+    case Kind::Text:
         if (length < 0 || length >= c.width || length % SQLLEN(sizeof(SQLWCHAR)) != 0)
             return false;   // truncated, or of unknown length
-        const QStringView view(reinterpret_cast<const QChar *>(p), qsizetype(length / SQLLEN(sizeof(SQLWCHAR))));
-        *out = text ? text(column, view) : QVariant(view.toString());
+        *out = QString(reinterpret_cast<const QChar *>(p), qsizetype(length / SQLLEN(sizeof(SQLWCHAR))));
         return true;
-    }
     case Kind::Integer:
         *out = qlonglong(*reinterpret_cast<const SQLBIGINT *>(p));
         return true;
@@ -136,7 +134,7 @@ void release(SQLHSTMT stmt)
 } // namespace
 
 Outcome read(QSqlQuery &query, const std::vector<Kind> &kinds,
-             const std::function<void(QList<QVariant> &&values)> &row, const TextValue &text)
+             const std::function<void(QList<QVariant> &&values)> &row)
 {
     const SQLHSTMT stmt = statementOf(query);
     if (!stmt || kinds.empty())
@@ -200,7 +198,7 @@ Outcome read(QSqlQuery &query, const std::vector<Kind> &kinds,
             }
             QList<QVariant> values(qsizetype(columns.size()));
             for (std::size_t c = 0; c < columns.size(); ++c) {
-                if (!valueOf(columns[c], int(c), i, text, &values[qsizetype(c)])) {
+                if (!valueOf(columns[c], i, &values[qsizetype(c)])) {
                     outcome = Outcome::Abandoned;
                     break;
                 }

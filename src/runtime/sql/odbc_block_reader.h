@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QList>
-#include <QStringView>
 #include <QVariant>
 
 #include <functional>
@@ -25,15 +24,10 @@ enum class Outcome {
                 // handed over so far are incomplete; run the query again the usual way
 };
 
-// Makes the value of a text of a column from the driver's buffer, which is valid only during
-// the call (a caller that holds equal texts once answers with the one it holds).
-using TextValue = std::function<QVariant(int column, QStringView text)>;
-
 // Reads the rows of the executed forward-only `query` that has not fetched a row yet. The
 // first kinds.size() columns are read, each as its kind; `row` receives each row's values
-// (NULL as QVariant()), texts made by `text` (without it, each a QString of its own). The
-// statement's cursor stays for query.finish() or a new exec().
+// (NULL as QVariant()). The statement's cursor stays for query.finish() or a new exec().
 Outcome read(QSqlQuery &query, const std::vector<Kind> &kinds,
-             const std::function<void(QList<QVariant> &&values)> &row, const TextValue &text = {});
+             const std::function<void(QList<QVariant> &&values)> &row);
 
 } // namespace odbc_block_reader

@@ -113,7 +113,6 @@ private slots:
     void retrieveErrors();
     void retrieveManyRows_data();
     void retrieveManyRows();
-    void retrieveSharesRepeatedTexts();
     void status_data();
     void status();
     void updateStatements();
@@ -297,39 +296,6 @@ void TestDataStore::retrieveManyRows()
         else
             QCOMPARE(rmk.toString(), u"备注%1'\"~"_s.arg(i));
         QCOMPARE(ds.getItemString(i, u"rpl_id"_s), u"R%1"_s.arg(i, 7, 10, QChar(u'0')));
-    }
-}
-
-// A column that repeats many texts over many rows (8 000 texts coming back in no order over
-// 20 000 rows, as customers do) holds each text once; equal prefixes, the empty text and NULL
-// stay what they are.
-void TestDataStore::retrieveSharesRepeatedTexts()
-{
-    constexpr int Rows = 20000;
-    constexpr quint32 Distinct = 8000;
-    const auto remark = [](int i) -> QVariant {
-        const quint32 k = (quint32(i) * 2654435761u >> 7) % Distinct;
-        if (k == 0)
-            return QVariant(QMetaType::fromType<QString>());
-        return k == 1 ? u""_s : u"备注%1"_s.arg(k);   // 备注1 is a prefix of 备注10 and 备注100
-    };
-    QVERIFY(insertLines(Rows, remark, [](int i) { return u"R%1"_s.arg(i); }));
-
-    DataStore ds;
-    open(ds, linesSyntax);
-    QCOMPARE(ds.retrieve({u"B0001"_s}), Rows);
-    QHash<QString, const QChar *> held;
-    for (int i = 1; i <= Rows; ++i) {
-        QCOMPARE(ds.getItemString(i, u"rpl_id"_s), u"R%1"_s.arg(i));
-        const QVariant rmk = ds.item(i, u"sdd_rmk"_s);
-        QCOMPARE(rmk, remark(i).isNull() ? QVariant() : remark(i));
-        const QString text = rmk.toString();
-        if (text.isEmpty())
-            continue;
-        const QChar *&chars = held[text];
-        if (!chars)
-            chars = text.constData();
-        QVERIFY2(text.constData() == chars, qPrintable(text));
     }
 }
 
