@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
@@ -44,22 +45,38 @@ QString pgConnectString(const QString &database)
     return DatabaseSetup::postgresConnectString(u"127.0.0.1"_s, pgPort(), u"qurdex"_s, {}, database);
 }
 
+constexpr int Products = 2000;
+
 // One order's values; i counts from 0. Ids run over the years like a desk's numbers, half of
-// the orders are closed, and the texts repeat as a desk's do (a few states and ways, some
-// hundred customers and models, free text that differs).
+// the orders are closed. What a desk repeats repeats here: a few states, ways and results,
+// 2 000 products (name and model), 10 000 customers (name, address, telephone, fax, contact)
+// and 31 clerks; what a desk types per order differs in every order: the serial number, the
+// fault description and the remark.
 QVariantList order(int i, int rows)
 {
     static const QStringList names = {u"液晶显示器"_s, u"激光打印机"_s, u"笔记本电脑"_s, u"扫描仪"_s,
                                       u"投影仪"_s, u"交换机"_s, u"服务器主板"_s, u"不间断电源"_s};
+    static const QStringList faults = {u"屏幕不亮"_s, u"无法开机"_s, u"卡纸"_s, u"异响"_s, u"花屏"_s,
+                                       u"频繁死机"_s, u"按键失灵"_s, u"无法充电"_s, u"网口不通"_s,
+                                       u"风扇不转"_s, u"显示偏色"_s, u"进水"_s};
+    static const QStringList signs = {u"电源指示灯闪烁"_s, u"开机后自动关机"_s, u"偶发"_s, u"摔落后出现"_s,
+                                      u"使用半年后出现"_s, u"升级后出现"_s, u"低温时出现"_s};
     static const QStringList open = {u"等待处理"_s, u"正在返修"_s, u"等待结单"_s};
     const int k = int((qint64(i) * 7919) % rows);
+    // Customers and products come back in no order, as at a desk.
+    const auto mix = [](quint32 h) {
+        h *= 2654435761u;
+        return h ^ (h >> 15);
+    };
+    const int product = int(mix(quint32(k) + 1) % Products);
+    const int customer = int(mix(quint32(k) + 7) % Customers);
     const QDate accepted = QDate(2010, 1, 1).addDays(i / 200 + k % 30);
     const bool closed = i % 2 == 1;
     const QVariant noDate(QMetaType::fromType<QDate>());
     return {
         u"%1%2"_s.arg(10 + i / 100000, 2, 10, QChar(u'0')).arg(i % 100000 + 1, 6, 10, QChar(u'0')),
-        names[k % names.size()] + QString::number(k % 1000),
-        u"型号-%1-规格"_s.arg(k % 977),
+        names[product % names.size()] + QString::number(product),
+        u"型号-%1-规格"_s.arg(product),
         u"SN%1识别"_s.arg(k, 9, 10, QChar(u'0')),
         i % 3 ? u"保修"_s : u"付费"_s,
         accepted,
@@ -67,13 +84,13 @@ QVariantList order(int i, int rows)
         closed ? QVariant(accepted.addDays(25 + k % 40)) : noDate,
         closed ? u"已经结单"_s : open[(i / 2) % open.size()],
         i % 5 ? u"已修复"_s : u"未修复"_s,
-        u"屏幕不亮,电源指示灯闪烁%1"_s.arg(k % 13),
-        u"备注%1"_s.arg(i),
-        u"客户公司%1有限公司"_s.arg(k % 503),
-        u"北京市海淀区中关村大街%1号"_s.arg(k % 211),
-        u"010-6%1"_s.arg(k % 503, 7, 10, QChar(u'0')),
-        u"010-8%1"_s.arg(k % 503, 7, 10, QChar(u'0')),
-        u"联系人%1"_s.arg(k % 97),
+        u"%1,%2,第%3次"_s.arg(faults[k % faults.size()], signs[(k / 12) % signs.size()]).arg(i),
+        u"客户%1来电催修,备件%2"_s.arg(k).arg(i % 7 ? u"已到"_s : u"待订"_s),
+        u"客户公司%1有限公司"_s.arg(customer),
+        u"北京市海淀区中关村大街%1号%2室"_s.arg(customer % 211).arg(customer),
+        u"010-6%1"_s.arg(customer, 7, 10, QChar(u'0')),
+        u"010-8%1"_s.arg(customer, 7, 10, QChar(u'0')),
+        u"联系人%1"_s.arg(customer),
         u"经办%1"_s.arg(k % 31),
     };
 }
@@ -138,7 +155,7 @@ QString prepare(Engine engine, int rows)
     if (!drivers)
         return {};
     if (engine == Engine::Sqlite) {
-        const QString file = dataFolder() + u"/rplreg-%1.db"_s.arg(rows);
+        const QString file = dataFolder() + u"/rplreg-desk-%1.db"_s.arg(rows);
         if (!QFile::exists(file)) {
             const QString part = file + u".part"_s;
             QFile::remove(part);
@@ -149,7 +166,7 @@ QString prepare(Engine engine, int rows)
         }
         return DatabaseSetup::sqliteConnectString(file, false);
     }
-    const QString name = u"bench_%1"_s.arg(rows);
+    const QString name = u"bench_desk_%1"_s.arg(rows);
     const QString maintenance = pgConnectString(u"postgres"_s);
     bool present = false;
     {
@@ -280,6 +297,21 @@ std::size_t heapInUse()
     // Large blocks come straight from mmap and are counted apart from the arenas.
     const struct mallinfo2 m = mallinfo2();
     return m.uordblks + m.hblkhd;
+}
+
+std::size_t resident()
+{
+    QFile statm(u"/proc/self/statm"_s);
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? std::size_t(fields[1].toULongLong()) * std::size_t(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+std::size_t residentAfterTrim()
+{
+    malloc_trim(0);
+    return resident();
 }
 
 struct PeakHeap::Sampler

@@ -48,6 +48,11 @@ void closeAll();
 // Bytes of heap in use (malloc's count, mmap'd blocks included), and how far above its count
 // at the start the heap went while a piece of work runs.
 std::size_t heapInUse();
+// Bytes of the process resident in memory, after the heap has given back what it holds free
+// (so that a count before a piece of work does not include room freed by earlier work).
+std::size_t residentAfterTrim();
+// Bytes of the process resident in memory as they stand.
+std::size_t resident();
 class PeakHeap
 {
 public:

@@ -15,7 +15,14 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlResult>
 #include <QSqlTableModel>
+#include <QRegularExpression>
+#include <QSortFilterProxyModel>
+
+#include <sql.h>
+#include <sqlext.h>
 
 #include <algorithm>
 #include <map>
@@ -60,6 +67,7 @@ const QString selectAll = u"SELECT rpl_id, rpl_name, rpl_specs, rpl_prdid, rpl_w
                           "cust_lman, cust_tman FROM rplreg"_s;
 constexpr int Columns = 18;
 constexpr int NameColumn = 1;
+constexpr int DateColumn = 5;    // rpl_ldate, followed by the two other dates
 constexpr int StatusColumn = 8;
 constexpr int RmkColumn = 11;
 // The six text columns of the search box.
@@ -75,6 +83,31 @@ QString findExpression()
 }
 
 using BenchData::heapInUse;
+
+// Heap and resident memory that a piece of work keeps, per row it read.
+struct PerRow
+{
+    double bytes = 0;
+    double resident = 0;
+    std::size_t heapBefore = 0;
+    std::size_t residentBefore = 0;
+
+    void start()
+    {
+        heapBefore = heapInUse();
+        residentBefore = BenchData::residentAfterTrim();
+    }
+    void finish(int rows)
+    {
+        bytes = double(heapInUse() - heapBefore) / std::max(rows, 1);
+        resident = (double(BenchData::resident()) - double(residentBefore)) / std::max(rows, 1);
+    }
+    void report(benchmark::State &state) const
+    {
+        state.counters["bytes_per_row"] = bytes;
+        state.counters["resident_per_row"] = resident;
+    }
+};
 
 // What the running benchmark reads: its engine, row count and, for the sorts, the key's kind.
 struct Params
@@ -143,20 +176,20 @@ void BM_Retrieve_DataStore(benchmark::State &state)
     dw::DataStore ds;
     ds.create(rplregSyntax);
     ds.setTransObject(&db.trans);
-    double bytes = 0;
+    PerRow memory;
     for (auto _ : state) {
         state.PauseTiming();
         ds.reset();
-        const size_t before = heapInUse();
+        memory.start();
         state.ResumeTiming();
         const int n = ds.retrieve();
         state.PauseTiming();
-        bytes = double(heapInUse() - before) / std::max(n, 1);
+        memory.finish(n);
         if (n != rowsOf(state))
             state.SkipWithError("retrieve failed");
         state.ResumeTiming();
     }
-    state.counters["bytes_per_row"] = bytes;
+    memory.report(state);
     state.SetItemsProcessed(state.iterations() * rowsOf(state));
 }
 
@@ -175,6 +208,58 @@ void BM_Retrieve_RawQuery(benchmark::State &state)
                 benchmark::DoNotOptimize(v);
             }
         }
+    }
+    state.SetItemsProcessed(state.iterations() * rowsOf(state));
+}
+
+// The floor of any retrieve: the same SELECT on the same connection, its columns bound to arrays
+// as the engine's block reader binds them (texts as UTF-16 of the declared width, numbers,
+// dates), fetched a block at a time, and nothing built from the values.
+void BM_Retrieve_BareFetch(benchmark::State &state)
+{
+    BenchData::Database &db = benchDb(state);
+    if (!usable(state, db))
+        return;
+    for (auto _ : state) {
+        QSqlQuery q(db.trans.connection());
+        q.setForwardOnly(true);
+        if (!q.exec(selectAll)) {
+            state.SkipWithError("select failed");
+            break;
+        }
+        const QVariant handle = q.result()->handle();
+        const SQLHSTMT stmt = *static_cast<SQLHSTMT const *>(handle.constData());
+        constexpr SQLULEN BlockRows = 1024;
+        struct Bound { std::vector<char> data; std::vector<SQLLEN> indicators; };
+        std::vector<Bound> bound(Columns);
+        SQLULEN fetched = 0;
+        std::vector<SQLUSMALLINT> status(BlockRows);
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_BIND_BY_COLUMN)), 0);
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(BlockRows), 0);
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROW_STATUS_PTR, status.data(), 0);
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+        for (int c = 0; c < Columns; ++c) {
+            SQLWCHAR name[128];
+            SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+            SQLULEN size = 0;
+            SQLDescribeColW(stmt, SQLUSMALLINT(c + 1), name, 128, &nameLength, &type, &size, &digits, &nullable);
+            const bool date = c >= DateColumn && c < DateColumn + 3;
+            const SQLLEN width = date ? SQLLEN(sizeof(SQL_DATE_STRUCT))
+                                      : SQLLEN((std::clamp<SQLULEN>(size, 1, 1024) + 1) * sizeof(SQLWCHAR));
+            bound[size_t(c)].data.resize(size_t(width) * BlockRows);
+            bound[size_t(c)].indicators.resize(BlockRows);
+            SQLBindCol(stmt, SQLUSMALLINT(c + 1), date ? SQL_C_TYPE_DATE : SQL_C_WCHAR, bound[size_t(c)].data.data(),
+                       width, bound[size_t(c)].indicators.data());
+        }
+        qint64 rows = 0;
+        for (SQLRETURN rc = SQLFetch(stmt); SQL_SUCCEEDED(rc); rc = SQLFetch(stmt))
+            rows += qint64(fetched);
+        SQLFreeStmt(stmt, SQL_UNBIND);
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+        if (rows != rowsOf(state))
+            state.SkipWithError("fetch failed");
     }
     state.SetItemsProcessed(state.iterations() * rowsOf(state));
 }
@@ -286,7 +371,6 @@ QString numberSyntax()
     return s;
 }
 
-constexpr int DateColumn = 5;    // rpl_ldate
 constexpr int NumberColumn = 18; // rpl_k
 
 const char *const sortColumns[] = {"rpl_name", "rpl_ldate", "rpl_k"};
@@ -371,13 +455,19 @@ void BM_Sort_Baseline(benchmark::State &state)
 
 // ---- find ----
 
-void BM_Find_DataStore(benchmark::State &state)
+// The search; with a sort given, after that sort (a click on a header puts the rows in another
+// order than they were read in).
+void findRounds(benchmark::State &state, const QString &sort)
 {
     BenchData::Database &db = benchDb(state);
     if (!usable(state, db))
         return;
     dw::DataStore ds;
     retrieveAll(ds, db);
+    if (!sort.isEmpty()) {
+        ds.setSort(sort);
+        ds.sort();
+    }
     const QString expression = findExpression();
     for (auto _ : state) {
         const int row = ds.find(expression, 1, ds.rowCount());
@@ -386,6 +476,16 @@ void BM_Find_DataStore(benchmark::State &state)
         benchmark::DoNotOptimize(row);
     }
     state.SetItemsProcessed(state.iterations() * rowsOf(state));
+}
+
+void BM_Find_DataStore(benchmark::State &state)
+{
+    findRounds(state, {});
+}
+
+void BM_Find_DataStore_sorted(benchmark::State &state)
+{
+    findRounds(state, u"rpl_ldate D"_s);
 }
 
 void BM_Find_Baseline(benchmark::State &state)
@@ -519,6 +619,107 @@ void BM_Update_Baseline(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * UpdatedRows);
 }
 
+// ---- the Qt peer: a QSqlQueryModel holding the whole result, a QSortFilterProxyModel over it ----
+
+struct Peer
+{
+    QSqlQueryModel model;
+    QSortFilterProxyModel proxy;
+
+    explicit Peer(BenchData::Database &db)
+    {
+        model.setQuery(selectAll, db.plainConnection());
+        while (model.canFetchMore())
+            model.fetchMore();
+        proxy.setSourceModel(&model);
+    }
+};
+
+// Opening: the query run and every row fetched into the model; counters bytes_per_row (heap)
+// and resident_per_row (resident growth).
+void BM_Peer_Open(benchmark::State &state)
+{
+    BenchData::Database &db = benchDb(state);
+    if (!usable(state, db))
+        return;
+    PerRow memory;
+    for (auto _ : state) {
+        state.PauseTiming();
+        memory.start();
+        state.ResumeTiming();
+        auto peer = std::make_unique<Peer>(db);
+        state.PauseTiming();
+        memory.finish(peer->model.rowCount());
+        if (peer->model.rowCount() != rowsOf(state))
+            state.SkipWithError("select failed");
+        peer.reset();
+        state.ResumeTiming();
+    }
+    memory.report(state);
+    state.SetItemsProcessed(state.iterations() * rowsOf(state));
+}
+
+// A click on the header of the accepting date: the proxy sorts by that column.
+void BM_Peer_HeaderSort(benchmark::State &state)
+{
+    BenchData::Database &db = benchDb(state);
+    if (!usable(state, db))
+        return;
+    Peer peer(db);
+    for (auto _ : state) {
+        state.PauseTiming();
+        peer.proxy.sort(-1);
+        BenchData::evictCaches();
+        state.ResumeTiming();
+        peer.proxy.sort(DateColumn, Qt::AscendingOrder);
+    }
+    state.SetItemsProcessed(state.iterations() * rowsOf(state));
+}
+
+// The search box's test over the proxy's rows, six text columns, no match.
+void BM_Peer_Search(benchmark::State &state)
+{
+    BenchData::Database &db = benchDb(state);
+    if (!usable(state, db))
+        return;
+    Peer peer(db);
+    for (auto _ : state) {
+        int found = 0;
+        for (int r = 0; r < peer.proxy.rowCount() && !found; ++r) {
+            for (int c : SearchColumns) {
+                if (peer.proxy.data(peer.proxy.index(r, c)).toString() == searchText) {
+                    found = r + 1;
+                    break;
+                }
+            }
+        }
+        if (found != 0)
+            state.SkipWithError("search matched");
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * rowsOf(state));
+}
+
+// The filter rpl_status = "等待处理" as the proxy's filter on that column.
+void BM_Peer_Filter(benchmark::State &state)
+{
+    BenchData::Database &db = benchDb(state);
+    if (!usable(state, db))
+        return;
+    Peer peer(db);
+    peer.proxy.setFilterKeyColumn(StatusColumn);
+    const QRegularExpression exact(u"^"_s + QRegularExpression::escape(waiting) + u"$"_s);
+    for (auto _ : state) {
+        state.PauseTiming();
+        peer.proxy.setFilterRegularExpression(QString());
+        BenchData::evictCaches();
+        state.ResumeTiming();
+        peer.proxy.setFilterRegularExpression(exact);
+        benchmark::DoNotOptimize(peer.proxy.rowCount());
+    }
+    state.SetItemsProcessed(state.iterations() * rowsOf(state));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -528,16 +729,22 @@ int main(int argc, char **argv)
     const std::pair<const char *, Fn> plain[] = {
         {"Retrieve_DataStore", BM_Retrieve_DataStore},
         {"Retrieve_RawQuery", BM_Retrieve_RawQuery},
+        {"Retrieve_BareFetch", BM_Retrieve_BareFetch},
         {"Retrieve_VariantRows", BM_Retrieve_VariantRows},
         {"Retrieve_QSqlTableModel", BM_Retrieve_QSqlTableModel},
         {"Retrieve_QSqlTableModelData", BM_Retrieve_QSqlTableModelData},
         {"Reread_DataStore", BM_Reread_DataStore},
         {"Find_DataStore", BM_Find_DataStore},
+        {"Find_DataStore_sorted", BM_Find_DataStore_sorted},
         {"Find_Baseline", BM_Find_Baseline},
         {"Filter_DataStore", BM_Filter_DataStore},
         {"Filter_Baseline", BM_Filter_Baseline},
         {"Update_DataStore", BM_Update_DataStore},
         {"Update_Baseline", BM_Update_Baseline},
+        {"Peer_Open", BM_Peer_Open},
+        {"Peer_HeaderSort", BM_Peer_HeaderSort},
+        {"Peer_Search", BM_Peer_Search},
+        {"Peer_Filter", BM_Peer_Filter},
     };
     const char *const sortKinds[] = {"text", "date", "number"};
     for (BenchData::Engine engine : BenchData::engines()) {

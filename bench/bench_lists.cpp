@@ -222,13 +222,17 @@ int main(int argc, char **argv)
         const std::string e = BenchData::engineName(engine).toStdString();
         for (int rows : BenchData::rowCounts()) {
             for (const auto &[name, fn] : all) {
-                benchmark::RegisterBenchmark(
+                auto *b = benchmark::RegisterBenchmark(
                     (std::string("BM_") + name + "/" + e + "/" + std::to_string(rows)).c_str(),
                     [fn = fn, engine, rows](benchmark::State &st) {
                         current = {engine, rows};
                         fn(st);
-                    })
-                    ->Unit(benchmark::kMillisecond);
+                    });
+                b->Unit(benchmark::kMillisecond);
+                // The open is judged against one retrieve by the medians of five runs each: a
+                // single run of either varies by a fifth on a shared machine.
+                if (fn == BM_List_Open || fn == BM_List_Retrieve)
+                    b->Repetitions(5)->ReportAggregatesOnly(true);
             }
         }
     }

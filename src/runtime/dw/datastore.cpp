@@ -768,8 +768,9 @@ int DataStore::setItemStatus(int row, int column, Buffer buffer, ItemStatus stat
     }
     if (status == ItemStatus::NotModified) {
         if (r.changes) {
-            r.changes->original[column - 1] = r.values.at(column - 1);
-            r.changes->modified.clearBit(column - 1);
+            RowChanges &changes = r.ownChanges();
+            changes.original[column - 1] = r.values.at(column - 1);
+            changes.modified.clearBit(column - 1);
             if (r.changes->modified.count(true) == 0 && r.status == ItemStatus::DataModified) {
                 r.status = ItemStatus::NotModified;
                 r.changes.reset();

@@ -3,6 +3,7 @@
 
 #include "runtime/dw/syntax.h"
 
+#include <QBitArray>
 #include <QDataStream>
 #include <QIODevice>
 #include <QtEndian>
@@ -28,9 +29,12 @@ bool orderInRange(qint64 order) { return order >= -MaxOrder && order <= MaxOrder
 
 void writeRow(QDataStream &out, const Row &r)
 {
-    out << r.values << qint32(r.status) << r.order << r.selected << bool(r.changes);
-    if (r.changes)
-        out << r.changes->original << r.changes->modified;
+    const QBitArray modified = r.modifiedColumns();
+    // A copied row without a value holds no change, as if none had been made for it.
+    const bool changes = r.changes && (!r.changes->modifiedWhereValued || modified.count(true) > 0);
+    out << r.values << qint32(r.status) << r.order << r.selected << changes;
+    if (changes)
+        out << r.changes->original << modified;
 }
 
 // The big-endian integer that comes next, without reading it: the type of a value, the size
@@ -82,15 +86,15 @@ bool readRow(QDataStream &in, Row *r, const QList<ColumnDef> &columns)
         return false;
     r->status = ItemStatus(status);
     if (hasChanges) {
-        r->changes = std::make_unique<RowChanges>();
-        if (!readValues(in, columns, &r->changes->original))
+        RowChanges &changes = r->ownChanges();
+        if (!readValues(in, columns, &changes.original))
             return false;
         // Qt reads a bit array's length (a qint64) without checking it against the data; it
         // must be the column count anyway.
         qint64 bits = 0;
         if (!peek(in, &bits) || bits != columns.size())
             return false;
-        in >> r->changes->modified;
+        in >> changes.modified;
     }
     return in.status() == QDataStream::Ok;
 }
@@ -237,36 +241,37 @@ int DataStore::rowsCopy(int start, int end, Buffer source, DataStore *target, in
     const Rows &to = target->rows(destination);
     if (before < 1 || before > int(to.size()))
         before = int(to.size()) + 1;
-    // The copies share their values with the source, and their originals (all NULL) with each
-    // other, until they are changed: a copy of many rows costs little more than its headers.
-    const QList<QVariant> nulls(columnCount());
+    // The copies share their values with the source, and their changes (originals all NULL,
+    // every column that holds a value changed) with each other, until they are changed: a copy
+    // of many rows costs little more than its headers. Values hold the types of their columns,
+    // so only a target whose column types differ needs to convert them.
+    bool sameTypes = true;
+    for (int c = 0; c < columnCount(); ++c)
+        sameTypes = sameTypes && target->m_def.table.columns[c].type == m_def.table.columns[c].type;
+    auto *valued = new RowChanges;
+    valued->original = QList<QVariant>(columnCount());
+    valued->modifiedWhereValued = true;
+    const QExplicitlySharedDataPointer<const RowChanges> changes(valued);
     Rows copies;
     copies.reserve(std::size_t(end - start + 1));
     for (int i = start; i <= end; ++i) {
         const Row &src = from[std::size_t(i - 1)];
         Row r;
         r.values = src.values;
-        QBitArray modified(columnCount());
-        for (int c = 0; c < columnCount(); ++c) {
+        for (int c = 0; !sameTypes && c < columnCount(); ++c) {
             const QVariant &value = r.values.at(c);
-            if (!value.isValid())
-                continue;
             const ColumnType type = target->m_def.table.columns[c].type;
             QVariant v;
-            if (value.typeId() != metaTypeOf(type) && coerceValue(value, type, &v))
+            if (value.isValid() && value.typeId() != metaTypeOf(type) && coerceValue(value, type, &v))
                 r.values[c] = v;
-            if (r.values.at(c).isValid())
-                modified.setBit(c);
         }
         // A copy is a new row of the target, changed in every column that holds a value.
         r.status = ItemStatus::NewModified;
-        if (modified.count(true) > 0) {
-            r.changes = std::make_unique<RowChanges>();
-            r.changes->original = nulls;
-            r.changes->modified = std::move(modified);
-        }
+        r.changes = changes;
         copies.push_back(std::move(r));
     }
+    Rows &into = target->rowsRef(destination);
+    into.reserve(into.size() + copies.size());
     int at = before - 1;
     for (Row &r : copies)
         target->placeRow(destination, at++, std::move(r));

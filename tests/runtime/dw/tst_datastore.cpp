@@ -157,6 +157,9 @@ private slots:
 
 private:
     bool seedOrders(const TestDatabase &db);
+    // Rows 1..rows of the shipment B0001's lines, their remark and order number as given.
+    bool insertLines(int rows, const std::function<QVariant(int)> &remark,
+                     const std::function<QString(int)> &rplId);
     // A store of the definition, bound to the desk's transaction.
     void open(DataStore &ds, const QString &syntax);
     // The header store with a supplier, two retrieved orders, one changed and one deleted, and
@@ -263,6 +266,28 @@ void TestDataStore::retrieveManyRows_data()
     QTest::newRow("a text past any buffer") << 2999 << 5000;
 }
 
+bool TestDataStore::insertLines(int rows, const std::function<QVariant(int)> &remark,
+                                const std::function<QString(int)> &rplId)
+{
+    QSqlDatabase conn = m_db->db();
+    if (!conn.transaction())
+        return false;
+    QSqlQuery insert(conn);
+    if (!insert.prepare(u"INSERT INTO sendw_detail (sd_id, sdd_order, sdd_rmk, rpl_id) VALUES (?, ?, ?, ?)"_s))
+        return false;
+    for (int i = 1; i <= rows; ++i) {
+        insert.bindValue(0, u"B0001"_s);
+        insert.bindValue(1, i);
+        insert.bindValue(2, remark(i));
+        insert.bindValue(3, rplId(i));
+        if (!insert.exec()) {
+            qWarning("%s", qPrintable(insert.lastError().text()));
+            return false;
+        }
+    }
+    return conn.commit();
+}
+
 void TestDataStore::retrieveManyRows()
 {
     QFETCH(int, longRow);
@@ -271,21 +296,12 @@ void TestDataStore::retrieveManyRows()
         QSKIP("PostgreSQL keeps no text longer than its column");
     constexpr int Rows = 3000;
     const QString longText(longLength, u'长');
-    QSqlDatabase conn = m_db->db();
-    QVERIFY(conn.transaction());
-    QSqlQuery insert(conn);
-    QVERIFY(insert.prepare(u"INSERT INTO sendw_detail (sd_id, sdd_order, sdd_rmk, rpl_id) VALUES (?, ?, ?, ?)"_s));
-    for (int i = 1; i <= Rows; ++i) {
-        insert.bindValue(0, u"B0001"_s);
-        insert.bindValue(1, i);
-        insert.bindValue(2, i == longRow ? QVariant(longText)
-                            : i % 7 == 0 ? QVariant(QMetaType::fromType<QString>())
-                            : i % 11 == 0 ? QVariant(QString(u""_s))
-                                          : QVariant(u"备注%1'\"~"_s.arg(i)));
-        insert.bindValue(3, u"R%1"_s.arg(i, 7, 10, QChar(u'0')));
-        QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
-    }
-    QVERIFY(conn.commit());
+    QVERIFY(insertLines(Rows, [&](int i) {
+        return i == longRow ? QVariant(longText)
+            : i % 7 == 0    ? QVariant(QMetaType::fromType<QString>())
+            : i % 11 == 0   ? QVariant(QString(u""_s))
+                            : QVariant(u"备注%1'\"~"_s.arg(i));
+    }, [](int i) { return u"R%1"_s.arg(i, 7, 10, QChar(u'0')); }));
 
     DataStore ds;
     open(ds, linesSyntax);
@@ -804,9 +820,31 @@ void TestDataStore::rowsCopyAsNewRows()
     QCOMPARE(b.rowCount(), 3);
     QCOMPARE(b.getItemString(3, u"rpl_id"_s), u"R3"_s);
     QCOMPARE(b.getItemStatus(1, 0), ItemStatus::NewModified);
+    // Copies alike start out with the same changes; a change to one of them stays its own.
+    const int rplId = b.columnNumber(u"rpl_id"_s);
+    QCOMPARE(b.setItem(2, rplId, u"X"_s), 1);
+    QCOMPARE(b.setItemStatus(3, rplId, Buffer::Primary, ItemStatus::NotModified), 1);
+    QCOMPARE(b.getItemStatus(1, rplId), ItemStatus::DataModified);
+    QCOMPARE(b.item(1, rplId, Buffer::Primary, true), QVariant());
+    QCOMPARE(b.item(2, rplId, Buffer::Primary, true), QVariant());
+    QCOMPARE(b.getItemStatus(3, rplId), ItemStatus::NotModified);
+    QCOMPARE(b.item(3, rplId, Buffer::Primary, true), QVariant(u"R3"_s));
+    QCOMPARE(b.getItemStatus(1, b.columnNumber(u"sdd_rmk"_s)), ItemStatus::NotModified);
     QCOMPARE(a.rowsCopy(2, 2, Buffer::Primary, &b, 1, Buffer::Primary), 1);
     QCOMPARE(b.getItemString(1, u"rpl_id"_s), u"R2"_s);
+    QCOMPARE(b.getItemStatus(1, rplId), ItemStatus::DataModified);
     QCOMPARE(a.rowsCopy(5, 6, Buffer::Primary, &b, 1, Buffer::Primary), -1);
+    // A copy of a row without values is new, with no column changed.
+    const int blank = a.insertRow(0);
+    QCOMPARE(a.rowsCopy(blank, blank, Buffer::Primary, &b, 0, Buffer::Primary), 1);
+    QCOMPARE(b.getItemStatus(b.rowCount(), 0), ItemStatus::NewModified);
+    QCOMPARE(b.getItemStatus(b.rowCount(), rplId), ItemStatus::NotModified);
+    // Copies whose changes are still shared keep their state through a full state as those
+    // whose changes became their own.
+    DataStore c;
+    QCOMPARE(c.setFullState(b.getFullState()), 1);
+    compareRows(c, b, Buffer::Primary);
+    QCOMPARE(c.getFullState(), b.getFullState());
 }
 
 QTEST_GUILESS_MAIN(TestDataStore)
