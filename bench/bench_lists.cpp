@@ -90,7 +90,7 @@ void BM_List_Retrieve(benchmark::State &state)
         dw::DataStore ds;
         ds.setDataObject(u"dw_past_rpllist"_s);
         ds.setTransObject(&sqlca);
-        if (ds.retrieve({w_past_rpllist::containsPattern(QString())}) < current.rows / 2)
+        if (ds.retrieve({}) < current.rows / 2)   // no keyword: the closed orders, no condition
             state.SkipWithError("retrieve failed");
         state.PauseTiming();
         ds.reset();
