@@ -113,7 +113,7 @@ QList<Library> declaredTargets()
         }
         for (const auto &m : plain.globalMatch(text)) {
             Library target{m.captured(2), src.relativeFilePath(dir),
-                           sourceFiles(dir, m.captured(3).split(QRegularExpression(u"\\s+"_s)))};
+                           sourceFiles(dir, m.captured(3).split(QRegularExpression(u"\\s+"_s))), {}, {}};
             target.executable = m.captured(1) == u"executable"_s;
             for (const auto &l : links.globalMatch(text)) {
                 if (l.captured(1) != target.name)

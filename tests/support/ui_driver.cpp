@@ -46,7 +46,8 @@ BoxesTakeFocus::BoxesTakeFocus(int limit)
         if (owner) {
             // Asked of the native window: the box it has hidden still counts as its own focus.
             owner->windowHandle()->requestActivate();
-            QTest::qWaitFor([owner] { return QApplication::activeWindow() == owner; });
+            // A test that needs the owner active checks it itself; here a miss only shows later.
+            (void)QTest::qWaitFor([owner] { return QApplication::activeWindow() == owner; });
         }
     });
 }
