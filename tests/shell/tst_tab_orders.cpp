@@ -271,12 +271,20 @@ void TstTabOrders::focusChain()
     QFETCH(QStringList, stops);
     const QString className = QString::fromLatin1(QTest::currentDataTag()).section(u',', 0, 0);
     QString opened;
+    QString openedOn;
     QStringList walked;
     opening(*m_session, [&](Window *window) {
         opened = QString::fromLatin1(window->metaObject()->className());
+        QApplication::setActiveWindow(window);
+        if (QTest::qWaitForWindowActive(window)) {
+            Ui::settle();
+            openedOn = focusedControl(window);
+        }
         walked = tabWalk(window, stops.first());
     });
     QCOMPARE(opened, className);
+    // A window opens on its first stop; the login window on the name while no name was kept.
+    QCOMPARE(openedOn, className == u"w_user_login"_s ? u"sle_1"_s : stops.first());
     QCOMPARE(walked.join(u", "_s), stops.join(u", "_s));
 }
 

@@ -160,6 +160,14 @@ void Window::setTabOrders(const QList<std::pair<QWidget *, int>> &tabs)
     std::stable_sort(ordered.begin(), ordered.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
     for (int i = 1; i < ordered.size(); ++i)
         setTabOrder(ordered[i - 1].first, ordered[i].first);
+    m_firstTabStop = ordered.isEmpty() ? nullptr : ordered.first().first;
+}
+
+void Window::focusFirstTabStop()
+{
+    if (!focusWidget() && m_firstTabStop && m_firstTabStop->isEnabled()
+        && m_firstTabStop->focusPolicy() != Qt::NoFocus)
+        m_firstTabStop->setFocus(Qt::TabFocusReason);
 }
 
 bool Window::event(QEvent *event)
@@ -257,6 +265,7 @@ bool WindowManager::start(Window *window)
     // The open event may have closed the window already (an editor that finds nothing to show).
     if (window->isClosing())
         return true;
+    window->focusFirstTabStop();
     // A popup or response window stays in front of its owner: the window manager learns so
     // from the transient parent, set on the native window before it maps.
     if (window->kind() != Window::Kind::Main) {

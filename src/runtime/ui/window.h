@@ -62,7 +62,8 @@ protected:
 
     // Chains the focus through the controls in the order of their tab values: a control with
     // the value 0 takes no focus, and controls with equal values follow one another in the
-    // order listed.
+    // order listed. The window opens with the focus on the first of them, unless its open
+    // event put the focus elsewhere.
     void setTabOrders(const QList<std::pair<QWidget *, int>> &tabs);
 
     bool event(QEvent *event) override;
@@ -76,7 +77,13 @@ private:
     void noteFocus(QWindow *focus);
     bool isOwnDialog(const QWindow *focus) const;
 
+    // Gives the first tab stop the focus when the open event left it to nobody: the window's
+    // focus chain starts with the control made first, which need not be the first stop.
+    void focusFirstTabStop();
+    friend class WindowManager;
+
     Kind m_kind;
+    QPointer<QWidget> m_firstTabStop;
     Away m_away = Away::Undecided;
     bool m_closing = false;
     bool m_openingActivation = true;    // the next activation is the first after the opening
