@@ -58,6 +58,7 @@ private slots:
     void defaultPasswordRefused();
     void serverPasswordAndFailedSetUp();
     void upgradeAddsIndex();
+    void upgradeTrimsKeys();
 
 private:
     static QString setupTool() { return qEnvironmentVariable("QURDEX_SETUP"); }
@@ -834,6 +835,31 @@ void TstSetup::upgradeAddsIndex()
     // A missing file is refused, not made.
     QVERIFY(run(setupTool(), { u"--upgrade"_s, u"--sqlite"_s, dir.filePath(u"none.db"_s) }, dir.path()) != 0);
     QVERIFY(!QFile::exists(dir.filePath(u"none.db"_s)));
+}
+
+void TstSetup::upgradeTrimsKeys()
+{
+    // Keys an earlier version stored with trailing blanks lose them, unless another row holds
+    // the trimmed form already (in any letter case): then both stay for the administrator.
+    QTemporaryDir dir;
+    const QString target = dir.filePath(u"qurdex.db"_s);
+    QCOMPARE(run(setupTool(), { u"--sqlite"_s, target }, dir.path()), 0);
+    for (const QString &name : { u"bob "_s, u"amy  "_s, u"Amy"_s, u"cy "_s, u"cy  "_s })
+        QCOMPARE(sqliteValue(target, u"INSERT INTO userinfo (name, cname) VALUES (?, ?)"_s, { name, u"某"_s }),
+                 QString());
+    for (const auto &[id, name] : { std::pair { u"C1 "_s, u"甲 "_s }, std::pair { u"C2 "_s, u"乙"_s },
+                                    std::pair { u"C2"_s, u"乙 "_s } })
+        QCOMPARE(sqliteValue(target, u"INSERT INTO customer (cust_id, cust_name) VALUES (?, ?)"_s, { id, name }),
+                 QString());
+    for (int round = 0; round < 2; ++round)
+        QCOMPARE(run(setupTool(), { u"--upgrade"_s, u"--sqlite"_s, target }, dir.path()), 0);
+    const auto all = [&](const QString &sql) {
+        return sqliteValue(target, u"SELECT group_concat('[' || v || ']', ',') FROM (%1)"_s.arg(sql));
+    };
+    QCOMPARE(all(u"SELECT name AS v FROM userinfo WHERE name NOT IN ('kwartz', 'principalrole') ORDER BY name"_s),
+             u"[Amy],[amy  ],[bob],[cy ],[cy  ]"_s);
+    QCOMPARE(all(u"SELECT cust_id || '/' || cust_name AS v FROM customer ORDER BY cust_id, cust_name"_s),
+             u"[C1/甲],[C2/乙 ],[C2 /乙]"_s);
 }
 
 QTEST_MAIN(TstSetup)
