@@ -63,8 +63,6 @@ void w_label_set::onOpen()
     }
     sle_1->setText(paddr);
     sle_2->setText(ptele);
-    // The first tab stop has the focus when the window shows, so that typing goes there.
-    sle_1->setFocus();
     units::centerOnScreen(this);
 }
 
