@@ -200,8 +200,8 @@ void prefetch(const T &object)
 void prefetch(const Row &row, const std::vector<int> &columns)
 {
     for (int c : columns) {
-        if (c < row.values.size())
-            prefetch(row.values.at(c));
+        if (c < row.columnCount())
+            row.prefetch(c);
     }
 }
 
@@ -212,11 +212,11 @@ std::vector<int> forEachValue(const Rows &rows, int column, Add add)
 {
     std::vector<int> nulls;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        // Each row's values live in a block of their own: asking for a later row's value ahead
+        // Rows once sorted read their blocks out of order: asking for a later row's value ahead
         // lets the memory work while this one is read.
         if (i + Ahead < rows.size())
-            prefetch(rows[i + Ahead].values.at(column));
-        const QVariant &v = rows[i].values.at(column);
+            rows[i + Ahead].prefetch(column);
+        const QVariant v = rows[i].view(column);
         if (v.isValid())
             add(int(i), v);
         else
@@ -475,8 +475,8 @@ int DataStore::groupCalc()
             for (int c : std::as_const(columns)) {
                 if (starts_here || c < 0)
                     break;
-                const QVariant &a = m_primary[std::size_t(r)].values.at(c);
-                const QVariant &b = m_primary[std::size_t(r - 1)].values.at(c);
+                const QVariant a = m_primary[std::size_t(r)].view(c);
+                const QVariant b = m_primary[std::size_t(r - 1)].view(c);
                 starts_here = compareValues(a, b, m_def.table.columns[c].type) != 0;
             }
             if (starts_here)

@@ -610,11 +610,12 @@ int DataStore::insertRow(int row)
 {
     if (row < 0 || row > rowCount())
         return -1;
-    Row r;
-    r.status = ItemStatus::New;
-    r.values.reserve(columnCount());
+    QList<QVariant> initial;
+    initial.reserve(columnCount());
     for (const ColumnDef &c : std::as_const(m_def.table.columns))
-        r.values.append(initialValue(c));
+        initial.append(initialValue(c));
+    Row r = Row::fromValues(cellKindsOf(m_def.table.columns), initial);
+    r.status = ItemStatus::New;
     const int index = row == 0 ? rowCount() : row - 1;
     placeRow(Buffer::Primary, index, std::move(r));
     if (m_current == 0)
@@ -648,7 +649,7 @@ int DataStore::setItem(int row, int column, const QVariant &value)
         return -1;
     Row &r = m_primary[std::size_t(row - 1)];
     r.markModified(column - 1);
-    r.values[column - 1] = v;
+    r.setValue(column - 1, v);
     if (r.status == ItemStatus::NotModified)
         r.status = ItemStatus::DataModified;
     else if (r.status == ItemStatus::New)
@@ -670,7 +671,7 @@ QVariant DataStore::item(int row, int column, Buffer buffer, bool original, bool
         *ok = valid;
     if (!valid)
         return {};
-    return original ? r->original(column - 1) : r->values.at(column - 1);
+    return original ? r->original(column - 1) : r->value(column - 1);
 }
 
 QVariant DataStore::item(int row, const QString &column, Buffer buffer) const
@@ -769,7 +770,7 @@ int DataStore::setItemStatus(int row, int column, Buffer buffer, ItemStatus stat
     if (status == ItemStatus::NotModified) {
         if (r.changes) {
             RowChanges &changes = r.ownChanges();
-            changes.original[column - 1] = r.values.at(column - 1);
+            changes.original[column - 1] = r.value(column - 1);
             changes.modified.clearBit(column - 1);
             if (r.changes->modified.count(true) == 0 && r.status == ItemStatus::DataModified) {
                 r.status = ItemStatus::NotModified;
@@ -853,7 +854,15 @@ std::shared_ptr<const Expression> DataStore::parsed(const QString &text, QString
 QVariant DataStore::evaluateOn(const Expression &e, const Row *row, int rowNumber, bool *ok) const
 {
     const RowScope scope(*this, row, rowNumber);
-    return e.evaluate(scope, ok);
+    QVariant v = e.evaluate(scope, ok);
+    // The scope reads texts as views of the row's block: a value that leaves the engine owns
+    // its text.
+    if (v.typeId() == QMetaType::QString) {
+        const QString &s = *static_cast<const QString *>(v.constData());
+        if (!s.isNull())
+            v = QString(s.constData(), s.size());
+    }
+    return v;
 }
 
 QVariant DataStore::evaluate(const QString &expression, int row, bool *ok) const

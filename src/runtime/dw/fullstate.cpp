@@ -32,7 +32,7 @@ void writeRow(QDataStream &out, const Row &r)
     const QBitArray modified = r.modifiedColumns();
     // A copied row without a value holds no change, as if none had been made for it.
     const bool changes = r.changes && (!r.changes->modifiedWhereValued || modified.count(true) > 0);
-    out << r.values << qint32(r.status) << r.order << r.selected << changes;
+    out << r.values() << qint32(r.status) << r.order << r.selected << changes;
     if (changes)
         out << r.changes->original << modified;
 }
@@ -75,12 +75,14 @@ bool readValues(QDataStream &in, const QList<ColumnDef> &columns, QList<QVariant
     return true;
 }
 
-bool readRow(QDataStream &in, Row *r, const QList<ColumnDef> &columns)
+bool readRow(QDataStream &in, Row *r, const QList<ColumnDef> &columns, const std::vector<CellKind> &kinds)
 {
     qint32 status = 0;
     bool hasChanges = false;
-    if (!readValues(in, columns, &r->values))
+    QList<QVariant> values;
+    if (!readValues(in, columns, &values))
         return false;
+    *r = Row::fromValues(kinds, values);
     in >> status >> r->order >> r->selected >> hasChanges;
     if (in.status() != QDataStream::Ok || status < 0 || status > 3 || !orderInRange(r->order))
         return false;
@@ -128,6 +130,7 @@ bool readState(const QByteArray &blob, State *s, int nesting)
     if (in.status() != QDataStream::Ok || !orderInRange(s->lastOrder)
         || !fromSyntax(s->syntax, &def, nullptr))
         return false;
+    const std::vector<CellKind> kinds = cellKindsOf(def.table.columns);
     for (Rows &rs : s->buffers) {
         quint32 n = 0;
         in >> n;
@@ -135,7 +138,7 @@ bool readState(const QByteArray &blob, State *s, int nesting)
             return false;
         for (quint32 i = 0; i < n; ++i) {
             Row r;
-            if (!readRow(in, &r, def.table.columns))
+            if (!readRow(in, &r, def.table.columns, kinds))
                 return false;
             rs.push_back(std::move(r));
         }
@@ -257,13 +260,19 @@ int DataStore::rowsCopy(int start, int end, Buffer source, DataStore *target, in
     for (int i = start; i <= end; ++i) {
         const Row &src = from[std::size_t(i - 1)];
         Row r;
-        r.values = src.values;
-        for (int c = 0; !sameTypes && c < columnCount(); ++c) {
-            const QVariant &value = r.values.at(c);
-            const ColumnType type = target->m_def.table.columns[c].type;
-            QVariant v;
-            if (value.isValid() && value.typeId() != metaTypeOf(type) && coerceValue(value, type, &v))
-                r.values[c] = v;
+        if (sameTypes) {
+            r.block = src.block;
+            r.index = src.index;
+        } else {
+            QList<QVariant> values = src.values();
+            for (int c = 0; c < columnCount(); ++c) {
+                const ColumnType type = target->m_def.table.columns[c].type;
+                QVariant v;
+                if (!values.at(c).isValid() || values.at(c).typeId() == metaTypeOf(type))
+                    continue;
+                values[c] = coerceValue(values.at(c), type, &v) ? v : QVariant();
+            }
+            r = Row::fromValues(cellKindsOf(target->m_def.table.columns), values);
         }
         // A copy is a new row of the target, changed in every column that holds a value.
         r.status = ItemStatus::NewModified;

@@ -9,7 +9,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include <unordered_set>
+#include <cstring>
+#include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -31,55 +33,223 @@ odbc_block_reader::Kind readKindOf(ColumnType type)
     return odbc_block_reader::Kind::Text;
 }
 
-// Holds each text of a column once: a row's text that equals one held already shares it.
-// Lists repeat a few values in many rows (a status, a repair way, a customer), so this saves
-// most of their text; a column whose texts turn out mostly distinct stops being pooled.
+// Holds each text of a column once while the column repeats its texts: a row's text that
+// equals one held already points at the same characters. Lists repeat a few values in many
+// rows (a status, a way, a customer, a product), so this saves most of their text. A column
+// is judged by each window of its values: one in which few were found held already (serials,
+// remarks) ends the pooling, the texts held so far staying where they are.
 class TextPool
 {
 public:
-    explicit TextPool(const std::vector<ColumnType> &types)
+    const QChar *add(QStringView text, TextArena &arena)
     {
-        for (std::size_t c = 0; c < types.size(); ++c) {
-            if (types[c] == ColumnType::Char)
-                m_columns.push_back({int(c), {}, 0, true});
-        }
-    }
-
-    void share(QList<QVariant> &values)
-    {
-        for (Column &c : m_columns) {
-            if (!c.pooling)
-                continue;
-            QVariant &v = values[c.index];
-            if (v.typeId() != QMetaType::QString)
-                continue;
-            const QString &text = *static_cast<const QString *>(v.constData());
-            const auto [it, added] = c.texts.insert(text);
-            if (!added)
-                v = *it;
-            // After a sample, a column with more distinct texts than a quarter of its rows is
-            // not worth the look-ups.
-            if (++c.seen == Sample && c.texts.size() > Sample / 4) {
-                c.pooling = false;
-                c.texts = {};
+        if (!m_pooling)
+            return arena.add(text);
+        if (m_used * 2 >= m_slots.size())
+            grow();
+        const auto hash = quint32(qHash(text, 0));
+        std::size_t i = hash & (m_slots.size() - 1);
+        while (m_slots[i].chars) {
+            const Slot &s = m_slots[i];
+            if (s.hash == hash && s.length == quint32(text.size())
+                && std::memcmp(s.chars, text.data(), std::size_t(text.size()) * sizeof(QChar)) == 0) {
+                ++m_found;
+                count();
+                return s.chars;
             }
+            i = (i + 1) & (m_slots.size() - 1);
         }
+        const QChar *chars = arena.add(text);
+        m_slots[i] = {chars, quint32(text.size()), hash};
+        ++m_used;
+        count();
+        return chars;
     }
 
 private:
-    static constexpr std::size_t Sample = 4096;
-    struct Hash
+    static constexpr std::size_t Window = 4096;
+    static constexpr std::size_t MaxTexts = std::size_t(1) << 20;
+    struct Slot
     {
-        std::size_t operator()(const QString &s) const noexcept { return qHash(s); }
+        const QChar *chars = nullptr;
+        quint32 length = 0;
+        quint32 hash = 0;
     };
-    struct Column
+
+    void count()
     {
-        int index;
-        std::unordered_set<QString, Hash> texts;
-        std::size_t seen;
-        bool pooling;
-    };
-    std::vector<Column> m_columns;
+        if (++m_seen < Window)
+            return;
+        // Fewer than one in eight found: the column's texts hardly repeat.
+        if (m_found < Window / 8 || m_used > MaxTexts) {
+            m_pooling = false;
+            m_slots = {};
+        }
+        m_seen = m_found = 0;
+    }
+    void grow()
+    {
+        std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(std::max<std::size_t>(64, m_slots.size() * 2)));
+        for (const Slot &s : old) {
+            if (!s.chars)
+                continue;
+            std::size_t i = s.hash & (m_slots.size() - 1);
+            while (m_slots[i].chars)
+                i = (i + 1) & (m_slots.size() - 1);
+            m_slots[i] = s;
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_used = 0;
+    std::size_t m_seen = 0;
+    std::size_t m_found = 0;
+    bool m_pooling = true;
+};
+
+// Fills the blocks of one read and makes its rows: a block per fetch of the block reader, or
+// blocks of BlockRows filled a row at a time on the general path. The rows of a read share its
+// text arena.
+class BlockFill
+{
+public:
+    BlockFill(const std::vector<CellKind> &kinds, Rows &rows)
+        : m_kinds(kinds), m_pools(kinds.size()), m_rows(rows), m_arena(new TextArena)
+    {
+    }
+
+    // The rows of one fetch, a column at a time; false when a value does not fit.
+    bool addFetch(const odbc_block_reader::Fetch &fetch)
+    {
+        const std::size_t n = fetch.rows();
+        if (n == 0)
+            return true;
+        auto *block = new ValueBlock(m_kinds, int(n), m_arena);
+        const QExplicitlySharedDataPointer<const ValueBlock> held(block);
+        if (n > m_nullsSize) {
+            m_nulls.reset(new bool[n]);
+            m_nullsSize = n;
+        }
+        bool *nulls = m_nulls.get();
+        for (std::size_t c = 0; c < m_kinds.size(); ++c) {
+            const int column = int(c);
+            switch (m_kinds[c]) {
+            case CellKind::Text: {
+                m_texts.resize(n);
+                if (!fetch.texts(c, m_texts.data(), nulls))
+                    return false;
+                TextPool &pool = m_pools[c];
+                for (std::size_t i = 0; i < n; ++i) {
+                    if (!nulls[i])
+                        block->setTextAt(int(i), column, pool.add(m_texts[i], *m_arena), m_texts[i].size());
+                }
+                break;
+            }
+            case CellKind::Integer:
+            case CellKind::Date: {
+                m_integers.resize(n);
+                const bool ok = m_kinds[c] == CellKind::Integer ? fetch.integers(c, m_integers.data(), nulls)
+                                                                : fetch.dates(c, m_integers.data(), nulls);
+                if (!ok)
+                    return false;
+                for (std::size_t i = 0; i < n; ++i) {
+                    if (!nulls[i])
+                        block->setInteger(int(i), column, m_integers[i]);
+                }
+                break;
+            }
+            case CellKind::Real: {
+                m_reals.resize(n);
+                if (!fetch.reals(c, m_reals.data(), nulls))
+                    return false;
+                for (std::size_t i = 0; i < n; ++i) {
+                    if (!nulls[i])
+                        block->setReal(int(i), column, m_reals[i]);
+                }
+                break;
+            }
+            case CellKind::Other: {
+                std::vector<QDateTime> times(n);
+                if (!fetch.dateTimes(c, times.data(), nulls))
+                    return false;
+                for (std::size_t i = 0; i < n; ++i) {
+                    if (!nulls[i])
+                        block->set(int(i), column, times[i]);
+                }
+                break;
+            }
+            }
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            addRow(held, quint32(i));
+        return true;
+    }
+
+    // One row of the general path, its values of the columns' types or NULL.
+    void add(const QList<QVariant> &values)
+    {
+        if (!m_open || m_filled == m_open->capacity()) {
+            close();
+            m_open = new ValueBlock(m_kinds, BlockRows, m_arena);
+            m_openHeld.reset(m_open);
+            m_openFirst = m_rows.size();
+            m_filled = 0;
+        }
+        for (std::size_t c = 0; c < m_kinds.size(); ++c) {
+            const QVariant &v = values.at(qsizetype(c));
+            if (m_kinds[c] == CellKind::Text && v.typeId() == QMetaType::QString) {
+                const QString &text = *static_cast<const QString *>(v.constData());
+                m_open->setTextAt(m_filled, int(c), m_pools[c].add(text, *m_arena), text.size());
+            } else {
+                m_open->set(m_filled, int(c), v);
+            }
+        }
+        addRow(m_openHeld, quint32(m_filled++));
+    }
+
+    // The last block of the general path shrunk to its rows.
+    void close()
+    {
+        if (!m_open || m_filled == m_open->capacity()) {
+            m_open = nullptr;
+            m_openHeld.reset();
+            return;
+        }
+        const QExplicitlySharedDataPointer<const ValueBlock> shrunk(m_open->shrunk(m_filled));
+        for (std::size_t r = m_openFirst; r < m_rows.size(); ++r)
+            m_rows[r].block = shrunk;
+        m_open = nullptr;
+        m_openHeld.reset();
+    }
+
+private:
+    static constexpr int BlockRows = 1024;
+
+    void addRow(const QExplicitlySharedDataPointer<const ValueBlock> &block, quint32 index)
+    {
+        Row row;
+        row.block = block;
+        row.index = index;
+        row.order = (m_order += OrderGap);
+        m_rows.push_back(std::move(row));
+    }
+
+    std::vector<CellKind> m_kinds;
+    std::vector<TextPool> m_pools;
+    Rows &m_rows;
+    QExplicitlySharedDataPointer<TextArena> m_arena;
+    qint64 m_order = 0;
+    // The fetch's values of one column, as the block reader hands them over.
+    std::vector<QStringView> m_texts;
+    std::vector<qint64> m_integers;
+    std::vector<double> m_reals;
+    std::unique_ptr<bool[]> m_nulls;
+    std::size_t m_nullsSize = 0;
+    // The block the general path fills.
+    ValueBlock *m_open = nullptr;
+    QExplicitlySharedDataPointer<const ValueBlock> m_openHeld;
+    std::size_t m_openFirst = 0;
+    int m_filled = 0;
 };
 
 QVariant argumentValue(const QVariant &value, const QString &type)
@@ -184,12 +354,13 @@ int DataStore::retrieve(const QVariantList &arguments)
     }
     std::vector<int> wanted(static_cast<std::size_t>(n));
     std::vector<ColumnType> types(static_cast<std::size_t>(n));
-    std::vector<odbc_block_reader::Kind> kinds(static_cast<std::size_t>(n));
+    std::vector<odbc_block_reader::Kind> readKinds(static_cast<std::size_t>(n));
     for (int c = 0; c < n; ++c) {
         types[std::size_t(c)] = table.columns[c].type;
         wanted[std::size_t(c)] = metaTypeOf(table.columns[c].type);
-        kinds[std::size_t(c)] = readKindOf(table.columns[c].type);
+        readKinds[std::size_t(c)] = readKindOf(table.columns[c].type);
     }
+    const std::vector<CellKind> kinds = cellKindsOf(table.columns);
 
     // The rows read replace these; while none of them holds a change they go before the read,
     // so that old and new rows are never held together.
@@ -203,28 +374,19 @@ int DataStore::retrieve(const QVariantList &arguments)
     };
 
     Rows all;
-    qint64 order = 0;
-    TextPool pool(types);
-    const auto keep = [&](QList<QVariant> &&values) {
-        pool.share(values);
-        Row row;
-        row.values = std::move(values);
-        row.order = (order += OrderGap);
-        all.push_back(std::move(row));
-    };
-    const odbc_block_reader::Outcome outcome = odbc_block_reader::read(query, kinds, keep);
+    auto fill = std::make_unique<BlockFill>(kinds, all);
+    const odbc_block_reader::Outcome outcome = odbc_block_reader::read(
+        query, readKinds, [&](const odbc_block_reader::Fetch &fetch) { return fill->addFetch(fetch); });
     if (outcome == odbc_block_reader::Outcome::Abandoned) {
         // Some value needs the general path: the rows are read again through it.
         all.clear();
-        order = 0;
-        pool = TextPool(types);
+        fill = std::make_unique<BlockFill>(kinds, all);
         if (!query.exec())
             return failRead();
     }
     if (outcome != odbc_block_reader::Outcome::Done) {
+        QList<QVariant> values(n);
         while (query.next()) {
-            QList<QVariant> values;
-            values.reserve(n);
             for (int c = 0; c < n; ++c) {
                 QVariant v = query.value(c);
                 if (v.isNull()) {
@@ -236,13 +398,15 @@ int DataStore::retrieve(const QVariantList &arguments)
                     else
                         v = QVariant();
                 }
-                values.append(std::move(v));
+                values[c] = std::move(v);
             }
-            keep(std::move(values));
+            fill->add(values);
         }
         if (query.lastError().isValid())
             return failRead();
+        fill->close();
     }
+    const qint64 order = all.empty() ? 0 : all.back().order;
     query.finish();
     all.shrink_to_fit();
 

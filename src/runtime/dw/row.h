@@ -1,24 +1,29 @@
 #pragma once
 
 #include "runtime/dw/huge_page_allocator.h"
+#include "runtime/dw/value_block.h"
 
 #include <QBitArray>
 #include <QList>
 #include <QSharedData>
 #include <QVariant>
 
-#include <memory>
 #include <vector>
 
-// The rows of a DataStore. A row that was never changed holds only its values; the first
-// change keeps a copy of the values as they were retrieved (for the WHERE of the update) and
-// marks the changed columns.
+// The rows of a DataStore. A row's values live in a block of values (value_block.h): the
+// rows of one read share the read's blocks, a row that is changed or made here gets a block of
+// its own, and copies of a row share its block until one of them changes it. A row that was
+// never changed holds only its values; the first change keeps a copy of the values as they
+// were retrieved (for the WHERE of the update) and marks the changed columns.
+//
+// Every reader of a row's values goes through Row's accessors, so that the layout can change
+// behind them.
 namespace dw {
 
 enum class Buffer { Primary, Filter, Delete };
 
 // Status of a row (and, NotModified / DataModified, of one of its items).
-enum class ItemStatus { NotModified = 0, DataModified = 1, New = 2, NewModified = 3 };
+enum class ItemStatus : quint8 { NotModified = 0, DataModified = 1, New = 2, NewModified = 3 };
 
 struct RowChanges : QSharedData
 {
@@ -33,13 +38,35 @@ struct RowChanges : QSharedData
 
 struct Row
 {
-    QList<QVariant> values;
+    // Shared by the rows of one read, and by copies of the row until one of them changes it.
+    QExplicitlySharedDataPointer<const ValueBlock> block;
     // Shared by copies of the row (and by copies of many rows alike) until one of them changes
     // it through ownChanges().
     QExplicitlySharedDataPointer<const RowChanges> changes;
     qint64 order = 0;          // place among all rows: filter() restores this order
+    quint32 index = 0;         // the row's place in its block
     ItemStatus status = ItemStatus::NotModified;
     bool selected = false;
+
+    // A row of its own block holding the values (NULL where the list is short).
+    static Row fromValues(const std::vector<CellKind> &kinds, const QList<QVariant> &values);
+
+    int columnCount() const { return block ? block->columnCount() : 0; }
+    bool isNull(int column) const { return !block || block->isNull(int(index), column); }
+    // The value, texts as owned QStrings: what leaves the engine.
+    QVariant value(int column) const { return block ? block->value(int(index), column) : QVariant(); }
+    // The value for reading inside the engine: a text is a QString over the block's
+    // characters, valid while the row is neither changed nor let go.
+    QVariant view(int column) const { return block ? block->view(int(index), column) : QVariant(); }
+    // Every value, owned.
+    QList<QVariant> values() const;
+    void prefetch(int column) const
+    {
+        if (block)
+            block->prefetch(int(index), column);
+    }
+    // Sets a value (of the column's type, or NULL), the row's block made its own first.
+    void setValue(int column, const QVariant &value);
 
     bool isNew() const { return status == ItemStatus::New || status == ItemStatus::NewModified; }
     bool isModified(int column) const
@@ -47,22 +74,22 @@ struct Row
         if (!changes)
             return false;
         if (changes->modifiedWhereValued)
-            return column >= 0 && column < values.size() && values.at(column).isValid();
+            return column >= 0 && column < columnCount() && !isNull(column);
         return column < changes->modified.size() && changes->modified.testBit(column);
     }
     // One bit per column, set where the column is changed.
     QBitArray modifiedColumns() const
     {
         if (!changes || !changes->modifiedWhereValued)
-            return changes ? changes->modified : QBitArray(values.size());
-        QBitArray bits(values.size());
-        for (qsizetype c = 0; c < values.size(); ++c)
-            bits.setBit(c, values.at(c).isValid());
+            return changes ? changes->modified : QBitArray(columnCount());
+        QBitArray bits(columnCount());
+        for (int c = 0; c < columnCount(); ++c)
+            bits.setBit(c, !isNull(c));
         return bits;
     }
-    const QVariant &original(int column) const
+    QVariant original(int column) const
     {
-        return changes ? changes->original.at(column) : values.at(column);
+        return changes ? changes->original.at(column) : value(column);
     }
     // The row's changes for writing, made its own first when other rows share them.
     RowChanges &ownChanges()
@@ -83,21 +110,12 @@ struct Row
     {
         if (!changes) {
             RowChanges &c = ownChanges();
-            c.original = values;
-            c.modified.resize(values.size());
+            c.original = values();
+            c.modified.resize(columnCount());
         }
         ownChanges().modified.setBit(column);
     }
-    Row clone() const
-    {
-        Row r;
-        r.values = values;
-        r.changes = changes;
-        r.order = order;
-        r.status = status;
-        r.selected = selected;
-        return r;
-    }
+    Row clone() const { return *this; }
 };
 
 using Rows = std::vector<Row, HugePageAllocator<Row>>;

@@ -3,6 +3,7 @@
 #include "runtime/dw/datastore.h"
 #include "runtime/dw/expression.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,11 @@ public:
         m_row = row;
         m_rowNumber = rowNumber;
         m_computed.clear();
+        // The views of the row before are stale from now on.
+        if (++m_generation == 0) {
+            std::fill(m_readIn.begin(), m_readIn.end(), 0);
+            m_generation = 1;
+        }
     }
 
     const QVariant &column(int index) const override
@@ -32,17 +38,24 @@ public:
         static const QVariant null;
         if (!m_row)
             return null;
-        if (index < m_columns)
-            return m_row->values.at(index);
+        if (index < m_columns) {
+            // A row's values are read out of its block as views once per row and column, and
+            // kept here while the scope stays on the row, so that the reference stays valid.
+            if (m_values.empty()) {
+                m_values.resize(std::size_t(m_columns));
+                m_readIn.assign(std::size_t(m_columns), 0);
+            }
+            const auto c = std::size_t(index);
+            if (m_readIn[c] != m_generation) {
+                m_values[c] = m_row->view(index);
+                m_readIn[c] = m_generation;
+            }
+            return m_values[c];
+        }
         // A computed value lives as long as this scope, so that references to it stay valid
         // while the expression that asked for it runs.
         m_computed.push_back(std::make_unique<QVariant>(compute(index - m_columns)));
         return *m_computed.back();
-    }
-    const QVariant *values(int *count) const override
-    {
-        *count = m_row ? int(m_row->values.size()) : 0;
-        return m_row ? m_row->values.constData() : nullptr;
     }
     int row() const override { return m_rowNumber; }
     bool isRowNew() const override { return m_row && m_row->isNew(); }
@@ -78,6 +91,10 @@ private:
     mutable int m_depth = 0;
     // Allocated only when a computed value is asked for: a scope is made for every row.
     mutable std::vector<std::unique_ptr<QVariant>> m_computed;
+    // The values read of the row so far, each valid where m_readIn holds m_generation.
+    mutable std::vector<QVariant> m_values;
+    mutable std::vector<quint32> m_readIn;
+    quint32 m_generation = 1;
 };
 
 } // namespace dw

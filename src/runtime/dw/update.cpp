@@ -76,7 +76,7 @@ public:
             if (any)
                 sql += u", "_s;
             sql += dbColumn(col) + u" = ?"_s;
-            binds.append(bindable(row.values.at(c), col.type));
+            binds.append(bindable(row.value(c), col.type));
             any = true;
         }
         if (!any)
@@ -99,7 +99,7 @@ public:
             }
             names += dbColumn(col);
             marks += u'?';
-            binds.append(bindable(row.values.at(c), col.type));
+            binds.append(bindable(row.value(c), col.type));
         }
         if (names.isEmpty())
             return true;
@@ -266,7 +266,7 @@ int DataStore::update(bool accept, bool resetFlags)
             const Row &r = rows(p.buffer)[std::size_t(p.index)];
             const bool moves = keyChanges(r);
             if (moves) {
-                const QString target = keyText(r.values, writer.keys());
+                const QString target = keyText(r.values(), writer.keys());
                 const QString own_key = keyText(r.changes->original, writer.keys());
                 if (target != own_key && heldKeys.value(target) > 0) {
                     later.append(p);

@@ -15,15 +15,6 @@
 
 namespace odbc_block_reader {
 
-namespace {
-
-static_assert(sizeof(SQLWCHAR) == sizeof(QChar), "ODBC wide characters are UTF-16 here");
-
-// Longer texts than this are left to the usual path, which reads any length.
-constexpr SQLULEN MaxTextChars = 1024;
-// The buffers of one block stay near this size; a block holds at least 16 and at most 1024 rows.
-constexpr std::size_t BlockBytes = std::size_t(4) << 20;
-
 struct Column
 {
     Kind kind;
@@ -32,6 +23,15 @@ struct Column
     std::vector<char> data;
     std::vector<SQLLEN> indicators;
 };
+
+namespace {
+
+static_assert(sizeof(SQLWCHAR) == sizeof(QChar), "ODBC wide characters are UTF-16 here");
+
+// Longer texts than this are left to the usual path, which reads any length.
+constexpr SQLULEN MaxTextChars = 1024;
+// The buffers of one block stay near this size; a block holds at least 16 and at most 1024 rows.
+constexpr std::size_t BlockBytes = std::size_t(4) << 20;
 
 // The statement handle of a query run by Qt's ODBC driver, or null.
 SQLHSTMT statementOf(const QSqlQuery &query)
@@ -81,48 +81,6 @@ bool prepareColumn(SQLHSTMT stmt, SQLUSMALLINT number, Column *c)
     return false;
 }
 
-// The value of one element; false when it does not fit what the usual path would give.
-bool valueOf(const Column &c, std::size_t i, QVariant *out)
-{
-    const SQLLEN length = c.indicators[i];
-    if (length == SQL_NULL_DATA) {
-        *out = QVariant();
-        return true;
-    }
-    const char *p = c.data.data() + i * std::size_t(c.width);
-    switch (c.kind) {
-    case Kind::Text:
-        if (length < 0 || length >= c.width || length % SQLLEN(sizeof(SQLWCHAR)) != 0)
-            return false;   // truncated, or of unknown length
-        *out = QString(reinterpret_cast<const QChar *>(p), qsizetype(length / SQLLEN(sizeof(SQLWCHAR))));
-        return true;
-    case Kind::Integer:
-        *out = qlonglong(*reinterpret_cast<const SQLBIGINT *>(p));
-        return true;
-    case Kind::Double:
-        *out = double(*reinterpret_cast<const SQLDOUBLE *>(p));
-        return true;
-    case Kind::Date: {
-        const auto *d = reinterpret_cast<const SQL_DATE_STRUCT *>(p);
-        const QDate date(d->year, d->month, d->day);
-        if (!date.isValid())
-            return false;
-        *out = date;
-        return true;
-    }
-    case Kind::DateTime: {
-        const auto *t = reinterpret_cast<const SQL_TIMESTAMP_STRUCT *>(p);
-        const QDate date(t->year, t->month, t->day);
-        const QTime time(t->hour, t->minute, t->second, int(t->fraction / 1000000));
-        if (!date.isValid() || !time.isValid())
-            return false;
-        *out = QDateTime(date, time);
-        return true;
-    }
-    }
-    return false;
-}
-
 void release(SQLHSTMT stmt)
 {
     SQLFreeStmt(stmt, SQL_UNBIND);
@@ -133,8 +91,80 @@ void release(SQLHSTMT stmt)
 
 } // namespace
 
-Outcome read(QSqlQuery &query, const std::vector<Kind> &kinds,
-             const std::function<void(QList<QVariant> &&values)> &row)
+
+bool Fetch::texts(std::size_t column, QStringView *out, bool *nulls) const
+{
+    const Column &c = m_columns[column];
+    for (std::size_t i = 0; i < m_rows; ++i) {
+        const SQLLEN length = c.indicators[i];
+        nulls[i] = length == SQL_NULL_DATA;
+        if (nulls[i])
+            continue;
+        if (length < 0 || length >= c.width || length % SQLLEN(sizeof(SQLWCHAR)) != 0)
+            return false;   // truncated, or of unknown length
+        out[i] = QStringView(reinterpret_cast<const QChar *>(c.data.data() + i * std::size_t(c.width)),
+                             qsizetype(length / SQLLEN(sizeof(SQLWCHAR))));
+    }
+    return true;
+}
+
+bool Fetch::integers(std::size_t column, qint64 *out, bool *nulls) const
+{
+    const Column &c = m_columns[column];
+    const auto *values = reinterpret_cast<const SQLBIGINT *>(c.data.data());
+    for (std::size_t i = 0; i < m_rows; ++i) {
+        nulls[i] = c.indicators[i] == SQL_NULL_DATA;
+        out[i] = values[i];
+    }
+    return true;
+}
+
+bool Fetch::reals(std::size_t column, double *out, bool *nulls) const
+{
+    const Column &c = m_columns[column];
+    const auto *values = reinterpret_cast<const SQLDOUBLE *>(c.data.data());
+    for (std::size_t i = 0; i < m_rows; ++i) {
+        nulls[i] = c.indicators[i] == SQL_NULL_DATA;
+        out[i] = values[i];
+    }
+    return true;
+}
+
+bool Fetch::dates(std::size_t column, qint64 *julianDays, bool *nulls) const
+{
+    const Column &c = m_columns[column];
+    const auto *values = reinterpret_cast<const SQL_DATE_STRUCT *>(c.data.data());
+    for (std::size_t i = 0; i < m_rows; ++i) {
+        nulls[i] = c.indicators[i] == SQL_NULL_DATA;
+        if (nulls[i])
+            continue;
+        const QDate date(values[i].year, values[i].month, values[i].day);
+        if (!date.isValid())
+            return false;
+        julianDays[i] = date.toJulianDay();
+    }
+    return true;
+}
+
+bool Fetch::dateTimes(std::size_t column, QDateTime *out, bool *nulls) const
+{
+    const Column &c = m_columns[column];
+    const auto *values = reinterpret_cast<const SQL_TIMESTAMP_STRUCT *>(c.data.data());
+    for (std::size_t i = 0; i < m_rows; ++i) {
+        nulls[i] = c.indicators[i] == SQL_NULL_DATA;
+        if (nulls[i])
+            continue;
+        const SQL_TIMESTAMP_STRUCT &t = values[i];
+        const QDate date(t.year, t.month, t.day);
+        const QTime time(t.hour, t.minute, t.second, int(t.fraction / 1000000));
+        if (!date.isValid() || !time.isValid())
+            return false;
+        out[i] = QDateTime(date, time);
+    }
+    return true;
+}
+
+Outcome read(QSqlQuery &query, const std::vector<Kind> &kinds, const std::function<bool(const Fetch &)> &block)
 {
     const SQLHSTMT stmt = statementOf(query);
     if (!stmt || kinds.empty())
@@ -191,23 +221,13 @@ Outcome read(QSqlQuery &query, const std::vector<Kind> &kinds,
             outcome = Outcome::Abandoned;
             break;
         }
-        for (std::size_t i = 0; i < fetched && outcome == Outcome::Done; ++i) {
-            if (status[i] != SQL_ROW_SUCCESS && status[i] != SQL_ROW_SUCCESS_WITH_INFO) {
-                outcome = Outcome::Abandoned;
-                break;
-            }
-            QList<QVariant> values(qsizetype(columns.size()));
-            for (std::size_t c = 0; c < columns.size(); ++c) {
-                if (!valueOf(columns[c], i, &values[qsizetype(c)])) {
-                    outcome = Outcome::Abandoned;
-                    break;
-                }
-            }
-            if (outcome == Outcome::Done)
-                row(std::move(values));
-        }
-        if (outcome != Outcome::Done)
+        const bool rowsRead = std::all_of(status.begin(), status.begin() + std::ptrdiff_t(fetched), [](SQLUSMALLINT s) {
+            return s == SQL_ROW_SUCCESS || s == SQL_ROW_SUCCESS_WITH_INFO;
+        });
+        if (!rowsRead || !block(Fetch(columns, fetched))) {
+            outcome = Outcome::Abandoned;
             break;
+        }
     }
     release(stmt);
     return outcome;

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QList>
-#include <QVariant>
+#include <QDateTime>
+#include <QStringView>
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -24,10 +25,34 @@ enum class Outcome {
                 // handed over so far are incomplete; run the query again the usual way
 };
 
+struct Column;
+
+// The rows of one fetch as the driver left them in the bound arrays, read a column at a time
+// into the caller's arrays of rows() elements (`nulls[i]` true where row i is NULL, its value
+// then left as it was). Each returns false when a value does not fit what the usual path
+// would give: a text cut short, a date or time that is none.
+class Fetch
+{
+public:
+    std::size_t rows() const { return m_rows; }
+    // Views of the bound buffer, valid until the next fetch.
+    bool texts(std::size_t column, QStringView *out, bool *nulls) const;
+    bool integers(std::size_t column, qint64 *out, bool *nulls) const;
+    bool reals(std::size_t column, double *out, bool *nulls) const;
+    bool dates(std::size_t column, qint64 *julianDays, bool *nulls) const;
+    bool dateTimes(std::size_t column, QDateTime *out, bool *nulls) const;
+
+private:
+    friend Outcome read(QSqlQuery &, const std::vector<Kind> &, const std::function<bool(const Fetch &)> &);
+    Fetch(const std::vector<Column> &columns, std::size_t rows) : m_columns(columns), m_rows(rows) {}
+    const std::vector<Column> &m_columns;
+    std::size_t m_rows;
+};
+
 // Reads the rows of the executed forward-only `query` that has not fetched a row yet. The
-// first kinds.size() columns are read, each as its kind; `row` receives each row's values
-// (NULL as QVariant()). The statement's cursor stays for query.finish() or a new exec().
-Outcome read(QSqlQuery &query, const std::vector<Kind> &kinds,
-             const std::function<void(QList<QVariant> &&values)> &row);
+// first kinds.size() columns are read, each as its kind; `block` receives the rows of each
+// fetch, and returns false to abandon the read (a value did not fit). The statement's cursor
+// stays for query.finish() or a new exec().
+Outcome read(QSqlQuery &query, const std::vector<Kind> &kinds, const std::function<bool(const Fetch &)> &block);
 
 } // namespace odbc_block_reader

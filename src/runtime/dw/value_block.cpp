@@ -1,0 +1,265 @@
+#include "runtime/dw/value_block.h"
+
+#include <QDate>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace dw {
+
+namespace {
+
+// Chunks grow from a few hundred characters (a store of a few rows stays small) to this.
+constexpr qsizetype MaxChunk = qsizetype(1) << 16;
+
+std::size_t bitWords(int capacity) { return (std::size_t(capacity) + 63) / 64; }
+
+std::size_t align8(std::size_t n) { return (n + 7) & ~std::size_t(7); }
+
+// Bytes a column takes per row, beside its bits.
+std::size_t cellBytes(CellKind kind)
+{
+    switch (kind) {
+    case CellKind::Text: return sizeof(const QChar *) + sizeof(quint32);
+    case CellKind::Other: return sizeof(QVariant);
+    default: return sizeof(qint64);
+    }
+}
+
+} // namespace
+
+CellKind cellKindOf(ColumnType type)
+{
+    switch (type) {
+    case ColumnType::Char: return CellKind::Text;
+    case ColumnType::Long: return CellKind::Integer;
+    case ColumnType::Number: return CellKind::Real;
+    case ColumnType::Date: return CellKind::Date;
+    case ColumnType::DateTime: return CellKind::Other;
+    }
+    return CellKind::Other;
+}
+
+std::vector<CellKind> cellKindsOf(const QList<ColumnDef> &columns)
+{
+    std::vector<CellKind> kinds;
+    kinds.reserve(std::size_t(columns.size()));
+    for (const ColumnDef &c : columns)
+        kinds.push_back(cellKindOf(c.type));
+    return kinds;
+}
+
+const QChar *TextArena::add(QStringView text)
+{
+    const qsizetype n = text.size();
+    if (n > m_room) {
+        // A text longer than a chunk gets a chunk of its own; the current one stays in use.
+        if (n > MaxChunk) {
+            m_chunks.emplace_back(new QChar[std::size_t(n)]);
+            std::memcpy(m_chunks.back().get(), text.data(), std::size_t(n) * sizeof(QChar));
+            return m_chunks.back().get();
+        }
+        while (m_chunkSize < n)
+            m_chunkSize *= 2;
+        m_chunks.emplace_back(new QChar[std::size_t(m_chunkSize)]);
+        m_next = m_chunks.back().get();
+        m_room = m_chunkSize;
+        m_chunkSize = std::min(m_chunkSize * 2, MaxChunk);
+    }
+    QChar *at = m_next;
+    if (n > 0)
+        std::memcpy(at, text.data(), std::size_t(n) * sizeof(QChar));
+    m_next += n;
+    m_room -= n;
+    return at;
+}
+
+ValueBlock::ValueBlock(const std::vector<CellKind> &kinds, int capacity, QExplicitlySharedDataPointer<TextArena> arena)
+    : m_kinds(kinds), m_capacity(capacity), m_arena(std::move(arena))
+{
+    if (!m_arena)
+        m_arena.reset(new TextArena);
+    // One allocation holds every column: its bits, then its values (and a text column's lengths).
+    const std::size_t bits = bitWords(capacity) * sizeof(quint64);
+    std::size_t total = 0;
+    for (CellKind k : kinds)
+        total += bits + align8(cellBytes(k) * std::size_t(capacity));
+    // Zeroed: every value NULL, and no slot of a NULL value left undefined for a copy to read.
+    m_storage.reset(new std::byte[std::max<std::size_t>(total, 1)]());
+    std::byte *p = m_storage.get();
+    m_columns.reserve(kinds.size());
+    for (CellKind k : kinds) {
+        Column c{};
+        c.kind = k;
+        c.valued = reinterpret_cast<quint64 *>(p);
+        p += bits;
+        switch (k) {
+        case CellKind::Text:
+            c.texts = reinterpret_cast<const QChar **>(p);
+            c.lengths = reinterpret_cast<quint32 *>(p + sizeof(const QChar *) * std::size_t(capacity));
+            break;
+        case CellKind::Other:
+            c.others = reinterpret_cast<QVariant *>(p);
+            for (int r = 0; r < capacity; ++r)
+                new (c.others + r) QVariant();
+            break;
+        default:
+            c.integers = reinterpret_cast<qint64 *>(p);
+            break;
+        }
+        p += align8(cellBytes(k) * std::size_t(capacity));
+        m_columns.push_back(c);
+    }
+}
+
+ValueBlock::~ValueBlock()
+{
+    for (Column &c : m_columns) {
+        if (c.kind == CellKind::Other) {
+            for (int r = 0; r < m_capacity; ++r)
+                c.others[r].~QVariant();
+        }
+    }
+}
+
+QVariant ValueBlock::value(int row, int column) const
+{
+    if (isNull(row, column))
+        return {};
+    const Column &c = m_columns[std::size_t(column)];
+    if (c.kind == CellKind::Text)
+        return QString(c.texts[row], qsizetype(c.lengths[row]));
+    return view(row, column);
+}
+
+QVariant ValueBlock::view(int row, int column) const
+{
+    if (isNull(row, column))
+        return {};
+    const Column &c = m_columns[std::size_t(column)];
+    switch (c.kind) {
+    case CellKind::Text:
+        return QString::fromRawData(c.texts[row], qsizetype(c.lengths[row]));
+    case CellKind::Integer:
+        return qlonglong(c.integers[row]);
+    case CellKind::Real:
+        return c.reals[row];
+    case CellKind::Date:
+        return QDate::fromJulianDay(c.integers[row]);
+    case CellKind::Other:
+        return c.others[row];
+    }
+    return {};
+}
+
+void ValueBlock::prefetch(int row, int column) const
+{
+    const Column &c = m_columns[std::size_t(column)];
+    __builtin_prefetch(c.valued + (std::size_t(row) >> 6));
+    switch (c.kind) {
+    case CellKind::Text:
+        __builtin_prefetch(c.texts + row);
+        __builtin_prefetch(c.lengths + row);
+        break;
+    case CellKind::Other:
+        __builtin_prefetch(c.others + row);
+        break;
+    default:
+        __builtin_prefetch(c.integers + row);
+        break;
+    }
+}
+
+void ValueBlock::setNull(int row, int column)
+{
+    Column &c = m_columns[std::size_t(column)];
+    c.valued[std::size_t(row) >> 6] &= ~(quint64(1) << (row & 63));
+    if (c.kind == CellKind::Other)
+        c.others[row] = QVariant();
+}
+
+void ValueBlock::setTextAt(int row, int column, const QChar *chars, qsizetype length)
+{
+    Column &c = m_columns[std::size_t(column)];
+    c.texts[row] = chars;
+    c.lengths[row] = quint32(length);
+    markValued(c, row);
+}
+
+void ValueBlock::setInteger(int row, int column, qint64 value)
+{
+    Column &c = m_columns[std::size_t(column)];
+    c.integers[row] = value;
+    markValued(c, row);
+}
+
+void ValueBlock::setReal(int row, int column, double value)
+{
+    Column &c = m_columns[std::size_t(column)];
+    c.reals[row] = value;
+    markValued(c, row);
+}
+
+void ValueBlock::setDate(int row, int column, qint64 julianDay)
+{
+    setInteger(row, column, julianDay);
+}
+
+void ValueBlock::set(int row, int column, const QVariant &value)
+{
+    if (!value.isValid()) {
+        setNull(row, column);
+        return;
+    }
+    Column &c = m_columns[std::size_t(column)];
+    switch (c.kind) {
+    case CellKind::Text: {
+        const QString s = value.toString();
+        if (qsizetype(quint32(s.size())) != s.size()) {
+            setNull(row, column);   // longer than any column holds
+            return;
+        }
+        setTextAt(row, column, m_arena->add(s), s.size());
+        return;
+    }
+    case CellKind::Integer:
+        setInteger(row, column, value.toLongLong());
+        return;
+    case CellKind::Real:
+        setReal(row, column, value.toDouble());
+        return;
+    case CellKind::Date:
+        setDate(row, column, value.toDate().toJulianDay());
+        return;
+    case CellKind::Other:
+        c.others[row] = value;
+        markValued(c, row);
+        return;
+    }
+}
+
+ValueBlock *ValueBlock::shrunk(int count) const
+{
+    auto *b = new ValueBlock(m_kinds, count, m_arena);
+    for (std::size_t k = 0; k < m_columns.size(); ++k) {
+        const Column &from = m_columns[k];
+        Column &to = b->m_columns[k];
+        std::memcpy(to.valued, from.valued, bitWords(count) * sizeof(quint64));
+        switch (from.kind) {
+        case CellKind::Text:
+            std::copy_n(from.texts, count, to.texts);
+            std::copy_n(from.lengths, count, to.lengths);
+            break;
+        case CellKind::Other:
+            std::copy_n(from.others, count, to.others);
+            break;
+        default:
+            std::copy_n(from.integers, count, to.integers);
+            break;
+        }
+    }
+    return b;
+}
+
+} // namespace dw

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "runtime/dw/definition.h"
+
+#include <QSharedData>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+// The values of a DataStore's rows, a block of rows at a time and column by column: whole
+// numbers, numbers and dates as plain arrays, texts as characters in an arena shared by the
+// blocks of one read, NULL as a bit. A value costs no heap block of its own, and the rows of a
+// read are as compact as the driver's arrays they came from.
+namespace dw {
+
+// How a column's values are held.
+enum class CellKind : quint8 {
+    Text,     // characters in the arena, a pointer and a length per row
+    Integer,  // qint64
+    Real,     // double
+    Date,     // the Julian day
+    Other,    // a QVariant per row (date-times)
+};
+
+CellKind cellKindOf(ColumnType type);
+std::vector<CellKind> cellKindsOf(const QList<ColumnDef> &columns);
+
+// The texts of one read (or of one row's own block), in chunks that never move, so that a
+// text's characters stay where they were put while any block refers to them.
+class TextArena : public QSharedData
+{
+public:
+    TextArena() = default;
+    TextArena(const TextArena &) = delete;
+    TextArena &operator=(const TextArena &) = delete;
+
+    // A lasting copy of the text's characters.
+    const QChar *add(QStringView text);
+
+private:
+    std::vector<std::unique_ptr<QChar[]>> m_chunks;
+    QChar *m_next = nullptr;
+    qsizetype m_room = 0;
+    qsizetype m_chunkSize = 256;   // grows to MaxChunk as the read grows
+};
+
+// Up to capacity() rows of values. A block is written while it is filled (and while it is the
+// own block of one changed row that no copy shares) and read-only otherwise.
+class ValueBlock : public QSharedData
+{
+public:
+    ValueBlock(const std::vector<CellKind> &kinds, int capacity, QExplicitlySharedDataPointer<TextArena> arena);
+    ~ValueBlock();
+    ValueBlock(const ValueBlock &) = delete;
+    ValueBlock &operator=(const ValueBlock &) = delete;
+
+    int capacity() const { return m_capacity; }
+    int columnCount() const { return int(m_columns.size()); }
+    const std::vector<CellKind> &kinds() const { return m_kinds; }
+    TextArena &arena() const { return *m_arena; }
+
+    bool isNull(int row, int column) const
+    {
+        const Column &c = m_columns[std::size_t(column)];
+        return !(c.valued[std::size_t(row) >> 6] >> (row & 63) & 1);
+    }
+    // The value, its text an owned QString.
+    QVariant value(int row, int column) const;
+    // The value, its text a QString over the arena's characters: no allocation, valid while
+    // this block lives and the value is not set anew. For reading inside the engine only.
+    QVariant view(int row, int column) const;
+    QStringView text(int row, int column) const
+    {
+        const Column &c = m_columns[std::size_t(column)];
+        return {c.texts[row], qsizetype(c.lengths[row])};
+    }
+    qint64 integer(int row, int column) const { return m_columns[std::size_t(column)].integers[row]; }
+    double real(int row, int column) const { return m_columns[std::size_t(column)].reals[row]; }
+    // Asks the memory ahead for a value that is read soon.
+    void prefetch(int row, int column) const;
+
+    // ---- writing ----
+    void setNull(int row, int column);
+    // The characters must stay as long as the block: the arena's, or another arena this
+    // block's arena keeps alive (see shareArena).
+    void setTextAt(int row, int column, const QChar *chars, qsizetype length);
+    void setInteger(int row, int column, qint64 value);
+    void setReal(int row, int column, double value);
+    void setDate(int row, int column, qint64 julianDay);
+    // A value of the column's type, or NULL; texts are copied into the arena.
+    void set(int row, int column, const QVariant &value);
+    // The first `count` rows as a block of that capacity (the texts stay in the same arena).
+    ValueBlock *shrunk(int count) const;
+
+private:
+    struct Column
+    {
+        CellKind kind;
+        quint64 *valued;            // one bit per row, set where the value is not NULL
+        union {
+            const QChar **texts;
+            qint64 *integers;
+            double *reals;
+            QVariant *others;
+        };
+        quint32 *lengths;           // texts only
+    };
+    void markValued(Column &c, int row) { c.valued[std::size_t(row) >> 6] |= quint64(1) << (row & 63); }
+
+    std::vector<CellKind> m_kinds;
+    std::vector<Column> m_columns;
+    int m_capacity;
+    std::unique_ptr<std::byte[]> m_storage;
+    QExplicitlySharedDataPointer<TextArena> m_arena;
+};
+
+} // namespace dw
