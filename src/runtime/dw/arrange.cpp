@@ -214,7 +214,7 @@ std::vector<int> forEachValue(const Rows &rows, int column, Add add)
     for (std::size_t i = 0; i < rows.size(); ++i) {
         // Rows once sorted read their blocks out of order: asking for a later row's value ahead
         // lets the memory work while this one is read.
-        if (i + Ahead < rows.size())
+        if (i + Ahead < rows.size() && !rows[i + Ahead].follows(rows[i], Ahead))
             rows[i + Ahead].prefetch(column);
         const QVariant v = rows[i].view(column);
         if (v.isValid())
@@ -342,8 +342,11 @@ int DataStore::find(const QString &expression, int start, int end) const
     const int ahead = step * int(Ahead);
     RowScope scope(*this, nullptr, 0);
     for (int r = start;; r += step) {
-        if (step > 0 ? r + ahead <= end : r + ahead >= end)
-            prefetch(m_primary[std::size_t(r + ahead - 1)], e->names());
+        if (step > 0 ? r + ahead <= end : r + ahead >= end) {
+            const Row &later = m_primary[std::size_t(r + ahead - 1)];
+            if (step < 0 || !later.follows(m_primary[std::size_t(r - 1)], Ahead))
+                prefetch(later, e->names());
+        }
         scope.moveTo(&m_primary[std::size_t(r - 1)], r);
         if (e->isTrue(scope))
             return r;
@@ -375,7 +378,7 @@ bool DataStore::applyFilter(Rows &all)
     m_primary.reserve(all.size());
     RowScope scope(*this, nullptr, 0);
     for (std::size_t i = 0; i < all.size(); ++i) {
-        if (i + Ahead < all.size())
+        if (i + Ahead < all.size() && !all[i + Ahead].follows(all[i], Ahead))
             prefetch(all[i + Ahead], e->names());
         Row &r = all[i];
         scope.moveTo(&r, shown + 1);

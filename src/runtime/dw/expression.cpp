@@ -187,6 +187,12 @@ public:
     {
         // A column compared with a literal, the search boxes' and filters' test: read the
         // row's value in place, without a call per value.
+        if (m_column >= 0 && m_textEquality) {
+            QStringView text;
+            bool null = false;
+            if (e.context.columnText(m_column, &text, &null) && !null)
+                return (text == textOf(m_constant.value)) == (m_op == CompareOp::Eq) ? Truth::True : Truth::False;
+        }
         if (m_column >= 0) {
             int count = 0;
             const QVariant *values = e.rowValues(&count);

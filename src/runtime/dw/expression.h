@@ -59,6 +59,15 @@ public:
         *count = 0;
         return nullptr;
     }
+    // A text column's value in place, without making a value: true with *isNull set, and
+    // *text unless it is NULL; false when the context cannot read it so (then column() serves).
+    virtual bool columnText(int index, QStringView *text, bool *isNull) const
+    {
+        Q_UNUSED(index);
+        Q_UNUSED(text);
+        Q_UNUSED(isNull);
+        return false;
+    }
     // 1-based number of the row the expression is evaluated on.
     virtual int row() const = 0;
     virtual bool isRowNew() const = 0;

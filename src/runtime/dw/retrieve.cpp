@@ -9,6 +9,11 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -20,6 +25,8 @@ namespace dw {
 namespace {
 
 constexpr qint64 OrderGap = qint64(1) << 16;
+// Reads of fewer rows leave too little free room to be worth giving back.
+constexpr std::size_t TrimAfterRows = 4096;
 
 odbc_block_reader::Kind readKindOf(ColumnType type)
 {
@@ -33,37 +40,78 @@ odbc_block_reader::Kind readKindOf(ColumnType type)
     return odbc_block_reader::Kind::Text;
 }
 
+// A hash of a text's characters, eight bytes at a time: the pool hashes every text a read
+// brings, and a general-purpose hash took a third of its time.
+quint32 textHash(QStringView text)
+{
+    constexpr quint64 K = 0x9e3779b97f4a7c15ULL;
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    std::size_t bytes = std::size_t(text.size()) * sizeof(QChar);
+    quint64 h = bytes * K;
+    for (; bytes >= 8; bytes -= 8, p += 8) {
+        quint64 w;
+        std::memcpy(&w, p, 8);
+        h = (std::rotl(h, 23) ^ w) * K;
+    }
+    if (bytes > 0) {
+        quint64 w = 0;
+        std::memcpy(&w, p, bytes);
+        h = (std::rotl(h, 23) ^ w) * K;
+    }
+    h ^= h >> 29;
+    h *= 0xbf58476d1ce4e5b9ULL;
+    h ^= h >> 32;
+    return quint32(h);
+}
+
 // Holds each text of a column once while the column repeats its texts: a row's text that
 // equals one held already points at the same characters. Lists repeat a few values in many
 // rows (a status, a way, a customer, a product), so this saves most of their text. A column
 // is judged by each window of its values: one in which few were found held already (serials,
-// remarks) ends the pooling, the texts held so far staying where they are.
+// remarks) ends the pooling, the texts held so far staying where they are. Its texts lie in
+// a lane of the arena of their own, near each other.
 class TextPool
 {
 public:
+    explicit TextPool(std::size_t lane) : m_lane(lane) {}
+
+    // The characters for each non-NULL text of a fetch's column, in `out`. The texts are
+    // hashed first and their slots asked for ahead, so that the memory fetches the slots
+    // (and the held texts) of later rows while this one is compared.
+    void addAll(const QStringView *texts, const bool *nulls, std::size_t n, TextArena &arena, const QChar **out)
+    {
+        if (!m_pooling) {
+            for (std::size_t i = 0; i < n; ++i)
+                out[i] = nulls[i] ? nullptr : arena.add(texts[i]);
+            return;
+        }
+        m_hashes.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            m_hashes[i] = nulls[i] ? 0 : textHash(texts[i]);
+        constexpr std::size_t SlotAhead = 16, TextAhead = 8;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (m_slots.size() > 0) {
+                const std::size_t mask = m_slots.size() - 1;
+                if (i + SlotAhead < n)
+                    __builtin_prefetch(&m_slots[m_hashes[i + SlotAhead] & mask]);
+                if (i + TextAhead < n) {
+                    const Slot &ahead = m_slots[m_hashes[i + TextAhead] & mask];
+                    if (ahead.chars)
+                        __builtin_prefetch(ahead.chars);
+                }
+            }
+            out[i] = nulls[i] ? nullptr : add(texts[i], m_hashes[i], arena);
+            if (!m_pooling) {
+                for (++i; i < n; ++i)
+                    out[i] = nulls[i] ? nullptr : arena.add(texts[i]);
+                return;
+            }
+        }
+    }
+
     const QChar *add(QStringView text, TextArena &arena)
     {
-        if (!m_pooling)
-            return arena.add(text);
-        if (m_used * 2 >= m_slots.size())
-            grow();
-        const auto hash = quint32(qHash(text, 0));
-        std::size_t i = hash & (m_slots.size() - 1);
-        while (m_slots[i].chars) {
-            const Slot &s = m_slots[i];
-            if (s.hash == hash && s.length == quint32(text.size())
-                && std::memcmp(s.chars, text.data(), std::size_t(text.size()) * sizeof(QChar)) == 0) {
-                ++m_found;
-                count();
-                return s.chars;
-            }
-            i = (i + 1) & (m_slots.size() - 1);
-        }
-        const QChar *chars = arena.add(text);
-        m_slots[i] = {chars, quint32(text.size()), hash};
-        ++m_used;
-        count();
-        return chars;
+        return m_pooling ? add(text, textHash(text), arena) : arena.add(text);
     }
 
 private:
@@ -76,6 +124,28 @@ private:
         quint32 hash = 0;
     };
 
+    const QChar *add(QStringView text, quint32 hash, TextArena &arena)
+    {
+        if (m_used * 2 >= m_slots.size())
+            grow();
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t i = hash & mask;
+        while (m_slots[i].chars) {
+            const Slot &s = m_slots[i];
+            if (s.hash == hash && s.length == quint32(text.size())
+                && std::memcmp(s.chars, text.data(), std::size_t(text.size()) * sizeof(QChar)) == 0) {
+                ++m_found;
+                count();
+                return s.chars;
+            }
+            i = (i + 1) & mask;
+        }
+        const QChar *chars = arena.add(text, m_lane);
+        m_slots[i] = {chars, quint32(text.size()), hash};
+        ++m_used;
+        count();
+        return chars;
+    }
     void count()
     {
         if (++m_seen < Window)
@@ -84,6 +154,7 @@ private:
         if (m_found < Window / 8 || m_used > MaxTexts) {
             m_pooling = false;
             m_slots = {};
+            m_hashes = {};
         }
         m_seen = m_found = 0;
     }
@@ -100,22 +171,29 @@ private:
         }
     }
 
+    std::size_t m_lane;
     std::vector<Slot> m_slots;
+    std::vector<quint32> m_hashes;
     std::size_t m_used = 0;
     std::size_t m_seen = 0;
     std::size_t m_found = 0;
     bool m_pooling = true;
 };
 
-// Fills the blocks of one read and makes its rows: a block per fetch of the block reader, or
-// blocks of BlockRows filled a row at a time on the general path. The rows of a read share its
-// text arena.
+// Fills the blocks of one read and then makes its rows: a block per fetch of the block reader,
+// or blocks of BlockRows filled a row at a time on the general path. The rows of a read share
+// its text arena. The rows are made once every block is in, into a table of exactly their
+// number: a table grown as rows arrive would hold up to twice its rows and copy them at each
+// growth, beside the rows' values.
 class BlockFill
 {
 public:
     BlockFill(const std::vector<CellKind> &kinds, Rows &rows)
-        : m_kinds(kinds), m_pools(kinds.size()), m_rows(rows), m_arena(new TextArena)
+        : m_kinds(kinds), m_rows(rows), m_arena(new TextArena)
     {
+        // Each column's shared texts in a lane of their own (lane 0 holds every other text).
+        for (std::size_t c = 0; c < kinds.size(); ++c)
+            m_pools.emplace_back(c + 1);
     }
 
     // The rows of one fetch, a column at a time; false when a value does not fit.
@@ -138,10 +216,13 @@ public:
                 m_texts.resize(n);
                 if (!fetch.texts(c, m_texts.data(), nulls))
                     return false;
-                TextPool &pool = m_pools[c];
+                m_chars.resize(n);
+                m_pools[c].addAll(m_texts.data(), nulls, n, *m_arena, m_chars.data());
                 for (std::size_t i = 0; i < n; ++i) {
-                    if (!nulls[i])
-                        block->setTextAt(int(i), column, pool.add(m_texts[i], *m_arena), m_texts[i].size());
+                    if (nulls[i])
+                        block->setNull(int(i), column);
+                    else
+                        block->setTextAt(int(i), column, m_chars[i], m_texts[i].size());
                 }
                 break;
             }
@@ -153,7 +234,9 @@ public:
                 if (!ok)
                     return false;
                 for (std::size_t i = 0; i < n; ++i) {
-                    if (!nulls[i])
+                    if (nulls[i])
+                        block->setNull(int(i), column);
+                    else
                         block->setInteger(int(i), column, m_integers[i]);
                 }
                 break;
@@ -163,7 +246,9 @@ public:
                 if (!fetch.reals(c, m_reals.data(), nulls))
                     return false;
                 for (std::size_t i = 0; i < n; ++i) {
-                    if (!nulls[i])
+                    if (nulls[i])
+                        block->setNull(int(i), column);
+                    else
                         block->setReal(int(i), column, m_reals[i]);
                 }
                 break;
@@ -172,16 +257,14 @@ public:
                 std::vector<QDateTime> times(n);
                 if (!fetch.dateTimes(c, times.data(), nulls))
                     return false;
-                for (std::size_t i = 0; i < n; ++i) {
-                    if (!nulls[i])
-                        block->set(int(i), column, times[i]);
-                }
+                for (std::size_t i = 0; i < n; ++i)
+                    block->set(int(i), column, nulls[i] ? QVariant() : QVariant(times[i]));
                 break;
             }
             }
         }
-        for (std::size_t i = 0; i < n; ++i)
-            addRow(held, quint32(i));
+        m_blocks.push_back(held);
+        m_count += n;
         return true;
     }
 
@@ -189,10 +272,9 @@ public:
     void add(const QList<QVariant> &values)
     {
         if (!m_open || m_filled == m_open->capacity()) {
-            close();
+            closeOpen();
             m_open = new ValueBlock(m_kinds, BlockRows, m_arena);
-            m_openHeld.reset(m_open);
-            m_openFirst = m_rows.size();
+            m_blocks.emplace_back(m_open);
             m_filled = 0;
         }
         for (std::size_t c = 0; c < m_kinds.size(); ++c) {
@@ -204,51 +286,55 @@ public:
                 m_open->set(m_filled, int(c), v);
             }
         }
-        addRow(m_openHeld, quint32(m_filled++));
+        ++m_filled;
+        ++m_count;
     }
 
-    // The last block of the general path shrunk to its rows.
-    void close()
+    // The rows of every block, in the order they were read; the order of the last one.
+    qint64 finish()
     {
-        if (!m_open || m_filled == m_open->capacity()) {
-            m_open = nullptr;
-            m_openHeld.reset();
-            return;
+        closeOpen();
+        m_rows.reserve(m_count);
+        qint64 order = 0;
+        for (const auto &block : m_blocks) {
+            for (int i = 0; i < block->rowCount(); ++i) {
+                Row row;
+                row.block = block;
+                row.index = quint32(i);
+                row.order = (order += OrderGap);
+                m_rows.push_back(std::move(row));
+            }
         }
-        const QExplicitlySharedDataPointer<const ValueBlock> shrunk(m_open->shrunk(m_filled));
-        for (std::size_t r = m_openFirst; r < m_rows.size(); ++r)
-            m_rows[r].block = shrunk;
-        m_open = nullptr;
-        m_openHeld.reset();
+        m_blocks.clear();
+        return order;
     }
 
 private:
     static constexpr int BlockRows = 1024;
 
-    void addRow(const QExplicitlySharedDataPointer<const ValueBlock> &block, quint32 index)
+    // The block the general path fills, shrunk to its rows when they do not fill it.
+    void closeOpen()
     {
-        Row row;
-        row.block = block;
-        row.index = index;
-        row.order = (m_order += OrderGap);
-        m_rows.push_back(std::move(row));
+        if (m_open && m_filled < m_open->capacity())
+            m_blocks.back().reset(m_open->shrunk(m_filled));
+        m_open = nullptr;
     }
 
     std::vector<CellKind> m_kinds;
     std::vector<TextPool> m_pools;
     Rows &m_rows;
     QExplicitlySharedDataPointer<TextArena> m_arena;
-    qint64 m_order = 0;
+    std::vector<QExplicitlySharedDataPointer<const ValueBlock>> m_blocks;
+    std::size_t m_count = 0;
     // The fetch's values of one column, as the block reader hands them over.
     std::vector<QStringView> m_texts;
+    std::vector<const QChar *> m_chars;
     std::vector<qint64> m_integers;
     std::vector<double> m_reals;
     std::unique_ptr<bool[]> m_nulls;
     std::size_t m_nullsSize = 0;
-    // The block the general path fills.
+    // The block the general path fills (the last of m_blocks) and its rows so far.
     ValueBlock *m_open = nullptr;
-    QExplicitlySharedDataPointer<const ValueBlock> m_openHeld;
-    std::size_t m_openFirst = 0;
     int m_filled = 0;
 };
 
@@ -404,16 +490,22 @@ int DataStore::retrieve(const QVariantList &arguments)
         }
         if (query.lastError().isValid())
             return failRead();
-        fill->close();
     }
-    const qint64 order = all.empty() ? 0 : all.back().order;
+    const qint64 order = fill->finish();
+    fill.reset();
     query.finish();
-    all.shrink_to_fit();
 
     clearRows();
     m_lastOrder = order;
+    const std::size_t read = all.size();
     applyFilter(all);
     applySort();
+#ifdef __GLIBC__
+    // A long read leaves the room of its buffers, and of the rows it replaced, free in the heap
+    // but resident: it goes back to the system, so that the desk's memory is what its rows take.
+    if (read >= TrimAfterRows)
+        malloc_trim(0);
+#endif
     m_trans->setResult(m_primary.empty() && m_filter.empty() ? Transaction::NotFound : Transaction::Success,
                        {}, {}, qint64(m_primary.size() + m_filter.size()));
     setCurrent(m_primary.empty() ? 0 : 1);

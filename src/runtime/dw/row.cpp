@@ -5,8 +5,8 @@ namespace dw {
 Row Row::fromValues(const std::vector<CellKind> &kinds, const QList<QVariant> &values)
 {
     auto *b = new ValueBlock(kinds, 1, {});
-    for (int c = 0; c < int(kinds.size()) && c < values.size(); ++c)
-        b->set(0, c, values.at(c));
+    for (int c = 0; c < int(kinds.size()); ++c)
+        b->set(0, c, c < values.size() ? values.at(c) : QVariant());
     Row r;
     r.block.reset(b);
     return r;

@@ -58,12 +58,24 @@ struct Row
     // The value for reading inside the engine: a text is a QString over the block's
     // characters, valid while the row is neither changed nor let go.
     QVariant view(int column) const { return block ? block->view(int(index), column) : QVariant(); }
+    // A text column's value in place: true with *isNull, and *text unless NULL; false for a
+    // column of another kind.
+    bool text(int column, QStringView *text, bool *isNull) const
+    {
+        return block && block->textAt(int(index), column, text, isNull);
+    }
     // Every value, owned.
     QList<QVariant> values() const;
     void prefetch(int column) const
     {
         if (block)
             block->prefetch(int(index), column);
+    }
+    // Whether this row follows `before` by `distance` places in the same block: rows in the
+    // order they were read, whose values the processor streams in without being asked.
+    bool follows(const Row &before, quint32 distance) const
+    {
+        return block == before.block && index == before.index + distance;
     }
     // Sets a value (of the column's type, or NULL), the row's block made its own first.
     void setValue(int column, const QVariant &value);
@@ -117,6 +129,9 @@ struct Row
     }
     Row clone() const { return *this; }
 };
+
+// A row's header is what sorts and filters move and copies copy.
+static_assert(sizeof(Row) <= 32);
 
 using Rows = std::vector<Row, HugePageAllocator<Row>>;
 

@@ -10,8 +10,10 @@ namespace dw {
 
 namespace {
 
-// Chunks grow from a few hundred characters (a store of a few rows stays small) to this.
-constexpr qsizetype MaxChunk = qsizetype(1) << 16;
+// Chunks grow from a few hundred characters (a store of a few rows stays small) to this; at
+// most one chunk per lane is partly empty, and chunks this small come from the heap's free
+// room rather than pages of their own.
+constexpr qsizetype MaxChunk = qsizetype(1) << 14;
 
 std::size_t bitWords(int capacity) { return (std::size_t(capacity) + 63) / 64; }
 
@@ -50,28 +52,34 @@ std::vector<CellKind> cellKindsOf(const QList<ColumnDef> &columns)
     return kinds;
 }
 
-const QChar *TextArena::add(QStringView text)
+const QChar *TextArena::add(QStringView text, std::size_t lane)
 {
     const qsizetype n = text.size();
-    if (n > m_room) {
+    // An empty text is a text, not NULL: its characters are somewhere, if nowhere in particular.
+    static const QChar empty[1] = {};
+    if (n == 0)
+        return empty;
+    if (lane >= m_lanes.size())
+        m_lanes.resize(lane + 1);
+    Lane &l = m_lanes[lane];
+    if (n > l.room) {
         // A text longer than a chunk gets a chunk of its own; the current one stays in use.
         if (n > MaxChunk) {
             m_chunks.emplace_back(new QChar[std::size_t(n)]);
             std::memcpy(m_chunks.back().get(), text.data(), std::size_t(n) * sizeof(QChar));
             return m_chunks.back().get();
         }
-        while (m_chunkSize < n)
-            m_chunkSize *= 2;
-        m_chunks.emplace_back(new QChar[std::size_t(m_chunkSize)]);
-        m_next = m_chunks.back().get();
-        m_room = m_chunkSize;
-        m_chunkSize = std::min(m_chunkSize * 2, MaxChunk);
+        while (l.chunkSize < n)
+            l.chunkSize *= 2;
+        m_chunks.emplace_back(new QChar[std::size_t(l.chunkSize)]);
+        l.next = m_chunks.back().get();
+        l.room = l.chunkSize;
+        l.chunkSize = std::min(l.chunkSize * 2, MaxChunk);
     }
-    QChar *at = m_next;
-    if (n > 0)
-        std::memcpy(at, text.data(), std::size_t(n) * sizeof(QChar));
-    m_next += n;
-    m_room -= n;
+    QChar *at = l.next;
+    std::memcpy(at, text.data(), std::size_t(n) * sizeof(QChar));
+    l.next += n;
+    l.room -= n;
     return at;
 }
 
@@ -85,14 +93,16 @@ ValueBlock::ValueBlock(const std::vector<CellKind> &kinds, int capacity, QExplic
     std::size_t total = 0;
     for (CellKind k : kinds)
         total += bits + align8(cellBytes(k) * std::size_t(capacity));
-    // Zeroed: every value NULL, and no slot of a NULL value left undefined for a copy to read.
-    m_storage.reset(new std::byte[std::max<std::size_t>(total, 1)]());
+    // Only the bits are cleared (every value NULL); a value's slot is written when the value
+    // is set, a NULL's too, so that no slot a row holds is left undefined.
+    m_storage.reset(new std::byte[std::max<std::size_t>(total, 1)]);
     std::byte *p = m_storage.get();
     m_columns.reserve(kinds.size());
     for (CellKind k : kinds) {
         Column c{};
         c.kind = k;
         c.valued = reinterpret_cast<quint64 *>(p);
+        std::memset(p, 0, bits);
         p += bits;
         switch (k) {
         case CellKind::Text:
@@ -175,8 +185,18 @@ void ValueBlock::setNull(int row, int column)
 {
     Column &c = m_columns[std::size_t(column)];
     c.valued[std::size_t(row) >> 6] &= ~(quint64(1) << (row & 63));
-    if (c.kind == CellKind::Other)
+    switch (c.kind) {
+    case CellKind::Text:
+        c.texts[row] = nullptr;
+        c.lengths[row] = 0;
+        break;
+    case CellKind::Other:
         c.others[row] = QVariant();
+        break;
+    default:
+        c.integers[row] = 0;
+        break;
+    }
 }
 
 void ValueBlock::setTextAt(int row, int column, const QChar *chars, qsizetype length)

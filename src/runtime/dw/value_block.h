@@ -36,14 +36,20 @@ public:
     TextArena(const TextArena &) = delete;
     TextArena &operator=(const TextArena &) = delete;
 
-    // A lasting copy of the text's characters.
-    const QChar *add(QStringView text);
+    // A lasting copy of the text's characters. Texts of one lane lie together: a column's
+    // shared texts, which its look-ups compare again and again, stay near each other in
+    // memory instead of spread between every other text of the read.
+    const QChar *add(QStringView text, std::size_t lane = 0);
 
 private:
+    struct Lane
+    {
+        QChar *next = nullptr;
+        qsizetype room = 0;
+        qsizetype chunkSize = 256;   // grows to MaxChunk as the lane grows
+    };
     std::vector<std::unique_ptr<QChar[]>> m_chunks;
-    QChar *m_next = nullptr;
-    qsizetype m_room = 0;
-    qsizetype m_chunkSize = 256;   // grows to MaxChunk as the read grows
+    std::vector<Lane> m_lanes;
 };
 
 // Up to capacity() rows of values. A block is written while it is filled (and while it is the
@@ -57,6 +63,9 @@ public:
     ValueBlock &operator=(const ValueBlock &) = delete;
 
     int capacity() const { return m_capacity; }
+    // The rows the block holds: every row of its capacity (a block is made for the rows it
+    // holds, or shrunk to them).
+    int rowCount() const { return m_capacity; }
     int columnCount() const { return int(m_columns.size()); }
     const std::vector<CellKind> &kinds() const { return m_kinds; }
     TextArena &arena() const { return *m_arena; }
@@ -75,6 +84,18 @@ public:
     {
         const Column &c = m_columns[std::size_t(column)];
         return {c.texts[row], qsizetype(c.lengths[row])};
+    }
+    // A text column's value in place: true with *isNull, and *text unless NULL; false for a
+    // column of another kind. One look at the column serves the kind, the bit and the text.
+    bool textAt(int row, int column, QStringView *text, bool *isNull) const
+    {
+        const Column &c = m_columns[std::size_t(column)];
+        if (c.kind != CellKind::Text)
+            return false;
+        *isNull = !(c.valued[std::size_t(row) >> 6] >> (row & 63) & 1);
+        if (!*isNull)
+            *text = QStringView(c.texts[row], qsizetype(c.lengths[row]));
+        return true;
     }
     qint64 integer(int row, int column) const { return m_columns[std::size_t(column)].integers[row]; }
     double real(int row, int column) const { return m_columns[std::size_t(column)].reals[row]; }

@@ -264,6 +264,7 @@ void TestDataStore::retrieveManyRows_data()
     // SQLite keeps a longer text than the column declares; it must arrive whole.
     QTest::newRow("a text past its width") << 1500 << 40;
     QTest::newRow("a text past any buffer") << 2999 << 5000;
+    QTest::newRow("a text past a block of texts") << 3000 << 70000;
 }
 
 bool TestDataStore::insertLines(int rows, const std::function<QVariant(int)> &remark,
@@ -319,6 +320,12 @@ void TestDataStore::retrieveManyRows()
             QCOMPARE(rmk.toString(), u"备注%1'\"~"_s.arg(i));
         QCOMPARE(ds.getItemString(i, u"rpl_id"_s), u"R%1"_s.arg(i, 7, 10, QChar(u'0')));
     }
+    // Values handed out keep their texts once the rows are let go.
+    const QVariant item = ds.item(2, u"sdd_rmk"_s);
+    const QVariant evaluated = ds.evaluate(u"if(isnull(rpl_id), sdd_rmk, rpl_id)"_s, 3);
+    QCOMPARE(ds.reset(), 1);
+    QCOMPARE(item.toString(), u"备注2'\"~"_s);
+    QCOMPARE(evaluated.toString(), u"R0000003"_s);
 }
 
 void TestDataStore::retrieveErrors()
