@@ -186,7 +186,7 @@ public:
     Truth truth(Eval &e) const override
     {
         // A column compared with a literal, the search boxes' and filters' test: read the
-        // row's value in place, without a call per value.
+        // row's text in place, or its value from the row's array, without making a value.
         if (m_column >= 0 && m_textEquality) {
             QStringView text;
             bool null = false;

@@ -233,24 +233,14 @@ public:
                                                                 : fetch.dates(c, m_integers.data(), nulls);
                 if (!ok)
                     return false;
-                for (std::size_t i = 0; i < n; ++i) {
-                    if (nulls[i])
-                        block->setNull(int(i), column);
-                    else
-                        block->setInteger(int(i), column, m_integers[i]);
-                }
+                putPlain(block, column, m_integers, nulls, &ValueBlock::setInteger);
                 break;
             }
             case CellKind::Real: {
                 m_reals.resize(n);
                 if (!fetch.reals(c, m_reals.data(), nulls))
                     return false;
-                for (std::size_t i = 0; i < n; ++i) {
-                    if (nulls[i])
-                        block->setNull(int(i), column);
-                    else
-                        block->setReal(int(i), column, m_reals[i]);
-                }
+                putPlain(block, column, m_reals, nulls, &ValueBlock::setReal);
                 break;
             }
             case CellKind::Other: {
@@ -311,6 +301,19 @@ public:
 
 private:
     static constexpr int BlockRows = 1024;
+
+    // A fetched column of numbers or dates into the block, NULL where the driver said so.
+    template<class T>
+    static void putPlain(ValueBlock *block, int column, const std::vector<T> &values, const bool *nulls,
+                         void (ValueBlock::*set)(int, int, T))
+    {
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (nulls[i])
+                block->setNull(int(i), column);
+            else
+                (block->*set)(int(i), column, values[i]);
+        }
+    }
 
     // The block the general path fills, shrunk to its rows when they do not fill it.
     void closeOpen()

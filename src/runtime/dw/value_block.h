@@ -80,11 +80,6 @@ public:
     // The value, its text a QString over the arena's characters: no allocation, valid while
     // this block lives and the value is not set anew. For reading inside the engine only.
     QVariant view(int row, int column) const;
-    QStringView text(int row, int column) const
-    {
-        const Column &c = m_columns[std::size_t(column)];
-        return {c.texts[row], qsizetype(c.lengths[row])};
-    }
     // A text column's value in place: true with *isNull, and *text unless NULL; false for a
     // column of another kind. One look at the column serves the kind, the bit and the text.
     bool textAt(int row, int column, QStringView *text, bool *isNull) const
@@ -97,8 +92,6 @@ public:
             *text = QStringView(c.texts[row], qsizetype(c.lengths[row]));
         return true;
     }
-    qint64 integer(int row, int column) const { return m_columns[std::size_t(column)].integers[row]; }
-    double real(int row, int column) const { return m_columns[std::size_t(column)].reals[row]; }
     // Asks the memory ahead for a value that is read soon.
     void prefetch(int row, int column) const;
 

@@ -108,26 +108,30 @@ bool Fetch::texts(std::size_t column, QStringView *out, bool *nulls) const
     return true;
 }
 
-bool Fetch::integers(std::size_t column, qint64 *out, bool *nulls) const
+namespace {
+
+// Bound arrays of plain values: copied as they are, NULL where the indicator says so.
+template<class Bound, class Out>
+bool copyPlain(const Column &c, std::size_t rows, Out *out, bool *nulls)
 {
-    const Column &c = m_columns[column];
-    const auto *values = reinterpret_cast<const SQLBIGINT *>(c.data.data());
-    for (std::size_t i = 0; i < m_rows; ++i) {
+    const auto *values = reinterpret_cast<const Bound *>(c.data.data());
+    for (std::size_t i = 0; i < rows; ++i) {
         nulls[i] = c.indicators[i] == SQL_NULL_DATA;
         out[i] = values[i];
     }
     return true;
 }
 
+} // namespace
+
+bool Fetch::integers(std::size_t column, qint64 *out, bool *nulls) const
+{
+    return copyPlain<SQLBIGINT>(m_columns[column], m_rows, out, nulls);
+}
+
 bool Fetch::reals(std::size_t column, double *out, bool *nulls) const
 {
-    const Column &c = m_columns[column];
-    const auto *values = reinterpret_cast<const SQLDOUBLE *>(c.data.data());
-    for (std::size_t i = 0; i < m_rows; ++i) {
-        nulls[i] = c.indicators[i] == SQL_NULL_DATA;
-        out[i] = values[i];
-    }
-    return true;
+    return copyPlain<SQLDOUBLE>(m_columns[column], m_rows, out, nulls);
 }
 
 bool Fetch::dates(std::size_t column, qint64 *julianDays, bool *nulls) const
