@@ -282,6 +282,18 @@ public:
     {
         for (const NodePtr &a : m_args)
             adopt(a);
+        if (const auto *column = m_function == Function::IsNull && m_args.size() == 1
+                ? dynamic_cast<const ColumnNode *>(m_args.front().get()) : nullptr)
+            m_nullColumn = column->index();
+    }
+    // isnull() of a column, the print copies' filter over every row: the row says whether
+    // the value is NULL without making it.
+    Truth truth(Eval &e) const override
+    {
+        bool null = false;
+        if (m_nullColumn >= 0 && e.context.columnIsNull(m_nullColumn, &null))
+            return null ? Truth::True : Truth::False;
+        return Node::truth(e);
     }
     QVariant value(Eval &e) const override
     {
@@ -295,6 +307,7 @@ public:
 private:
     Function m_function;
     std::vector<NodePtr> m_args;
+    int m_nullColumn = -1;
 };
 
 // ---- Lexer ----

@@ -68,6 +68,14 @@ public:
         Q_UNUSED(isNull);
         return false;
     }
+    // Whether a column's value is NULL, without making the value: true with *isNull set;
+    // false when the context cannot say so (then column() serves).
+    virtual bool columnIsNull(int index, bool *isNull) const
+    {
+        Q_UNUSED(index);
+        Q_UNUSED(isNull);
+        return false;
+    }
     // 1-based number of the row the expression is evaluated on.
     virtual int row() const = 0;
     virtual bool isRowNew() const = 0;

@@ -126,7 +126,9 @@ private:
 
     const QChar *add(QStringView text, quint32 hash, TextArena &arena)
     {
-        if (m_used * 2 >= m_slots.size())
+        // The table grows at three quarters full: a smaller table stays in the processor's
+        // cache, which pays more than the shorter probes of an emptier one.
+        if (m_used * 4 >= m_slots.size() * 3)
             grow();
         const std::size_t mask = m_slots.size() - 1;
         std::size_t i = hash & mask;

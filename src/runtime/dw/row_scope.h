@@ -61,6 +61,13 @@ public:
     {
         return m_row && index < m_columns && m_row->text(index, text, isNull);
     }
+    bool columnIsNull(int index, bool *isNull) const override
+    {
+        if (!m_row || index >= m_columns)
+            return false;
+        *isNull = m_row->isNull(index);
+        return true;
+    }
     int row() const override { return m_rowNumber; }
     bool isRowNew() const override { return m_row && m_row->isNew(); }
     int currentRow() const override { return m_store.m_current; }

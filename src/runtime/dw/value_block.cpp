@@ -228,7 +228,8 @@ void ValueBlock::setDate(int row, int column, qint64 julianDay)
 
 void ValueBlock::set(int row, int column, const QVariant &value)
 {
-    if (!value.isValid()) {
+    // A typed null (as a driver gives) is NULL, as everywhere in the engine.
+    if (!value.isValid() || value.isNull()) {
         setNull(row, column);
         return;
     }
