@@ -240,6 +240,12 @@ void TestDataStore::retrieveValues()
     QCOMPARE(ds.item(row, u"sd_date"_s).typeId(), int(QMetaType::QDate));
     QCOMPARE(ds.getItemDate(row, u"sd_date"_s), QDate(2024, 1, 2));
     QCOMPARE(ds.getItemStatus(row, 0), ItemStatus::NotModified);
+    // isnull() tells NULL from an empty text, a set typed null being NULL.
+    QCOMPARE(ds.setItem(3 - row, u"sd_addr"_s, QString(u""_s)), 1);
+    QCOMPARE(ds.find(u"isnull(sd_addr)"_s, 1, 2), row);
+    QCOMPARE(ds.find(u"not isnull(sd_addr) and sd_addr = ''"_s, 1, 2), 3 - row);
+    QCOMPARE(ds.setItem(3 - row, u"sd_addr"_s, QVariant(QMetaType::fromType<QString>())), 1);
+    QCOMPARE(ds.find(u"isnull(sd_addr)"_s, 2, 1), 2);
 
     // A retrieve replaces every row.
     QCOMPARE(ds.insertRow(0), 3);
