@@ -289,7 +289,7 @@ public:
         m_rows.reserve(m_count);
         qint64 order = 0;
         for (const auto &block : m_blocks) {
-            for (int i = 0; i < block->rowCount(); ++i) {
+            for (int i = 0; i < block->capacity(); ++i) {
                 Row row;
                 row.block = block;
                 row.index = quint32(i);

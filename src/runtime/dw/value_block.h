@@ -62,10 +62,8 @@ public:
     ValueBlock(const ValueBlock &) = delete;
     ValueBlock &operator=(const ValueBlock &) = delete;
 
+    // The rows the block holds: a block is made for its rows, or shrunk to them once filled.
     int capacity() const { return m_capacity; }
-    // The rows the block holds: every row of its capacity (a block is made for the rows it
-    // holds, or shrunk to them).
-    int rowCount() const { return m_capacity; }
     int columnCount() const { return int(m_columns.size()); }
     const std::vector<CellKind> &kinds() const { return m_kinds; }
     TextArena &arena() const { return *m_arena; }
