@@ -3,8 +3,10 @@
 #include "runtime/dw/datastore.h"
 #include "runtime/dw/expression.h"
 
-#include <algorithm>
+#include <QVarLengthArray>
+
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace dw {
@@ -26,11 +28,7 @@ public:
         m_row = row;
         m_rowNumber = rowNumber;
         m_computed.clear();
-        // The views of the row before are stale from now on.
-        if (++m_generation == 0) {
-            std::fill(m_readIn.begin(), m_readIn.end(), 0);
-            m_generation = 1;
-        }
+        m_read.clear();
     }
 
     const QVariant &column(int index) const override
@@ -39,18 +37,20 @@ public:
         if (!m_row)
             return null;
         if (index < m_columns) {
-            // A row's values are read out of its block as views once per row and column, and
-            // kept here while the scope stays on the row, so that the reference stays valid.
-            if (m_values.empty()) {
-                m_values.resize(std::size_t(m_columns));
-                m_readIn.assign(std::size_t(m_columns), 0);
+            // A column is read out of the row's block once per row, as a view, and kept here
+            // while the scope stays on the row, so that the reference stays valid. The few
+            // columns an expression reads fit without a heap block: a scope is made for every
+            // evaluation the control and the print path ask for.
+            for (const auto &[read, value] : m_read) {
+                if (read == index)
+                    return value;
             }
-            const auto c = std::size_t(index);
-            if (m_readIn[c] != m_generation) {
-                m_values[c] = m_row->view(index);
-                m_readIn[c] = m_generation;
+            if (m_read.size() < m_read.capacity()) {
+                m_read.append({index, m_row->view(index)});
+                return m_read.back().second;
             }
-            return m_values[c];
+            m_computed.push_back(std::make_unique<QVariant>(m_row->view(index)));
+            return *m_computed.back();
         }
         // A computed value lives as long as this scope, so that references to it stay valid
         // while the expression that asked for it runs.
@@ -102,10 +102,9 @@ private:
     mutable int m_depth = 0;
     // Allocated only when a computed value is asked for: a scope is made for every row.
     mutable std::vector<std::unique_ptr<QVariant>> m_computed;
-    // The values read of the row so far, each valid where m_readIn holds m_generation.
-    mutable std::vector<QVariant> m_values;
-    mutable std::vector<quint32> m_readIn;
-    quint32 m_generation = 1;
+    // The columns read of the row so far. Never grown past its own room, so that the
+    // references handed out stay valid; more columns than that go to m_computed.
+    mutable QVarLengthArray<std::pair<int, QVariant>, 16> m_read;
 };
 
 } // namespace dw
