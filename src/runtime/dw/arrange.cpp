@@ -374,22 +374,23 @@ bool DataStore::applyFilter(Rows &all)
         m_primary = std::move(all);
         return true;
     }
-    int shown = 0;
-    m_primary.reserve(all.size());
+    // The rows shown stay in the table they came in, each moved up over the rows held back
+    // before it.
+    std::size_t shown = 0;
     RowScope scope(*this, nullptr, 0);
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (i + Ahead < all.size() && !all[i + Ahead].follows(all[i], Ahead))
             prefetch(all[i + Ahead], e->names());
-        Row &r = all[i];
-        scope.moveTo(&r, shown + 1);
-        if (e->isTrue(scope)) {
-            m_primary.push_back(std::move(r));
-            ++shown;
-        } else {
-            m_filter.push_back(std::move(r));
-        }
+        const Row &r = all[i];
+        scope.moveTo(&r, int(shown + 1));
+        if (!e->isTrue(scope))
+            m_filter.push_back(r);
+        else if (shown++ != i)
+            all[shown - 1] = r;
     }
-    all.clear();
+    all.resize(shown);
+    m_primary = std::move(all);
+    all = Rows();
     return true;
 }
 

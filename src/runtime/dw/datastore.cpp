@@ -19,8 +19,6 @@ namespace dw {
 
 namespace {
 
-constexpr qint64 OrderGap = qint64(1) << 16;
-
 DataStore::DefinitionLoader &loaderSlot()
 {
     static DataStore::DefinitionLoader loader;
@@ -449,7 +447,7 @@ int DataStore::resetUpdate()
     for (Rows *rows : {&m_primary, &m_filter}) {
         for (Row &r : *rows) {
             r.status = ItemStatus::NotModified;
-            r.changes.reset();
+            r.changes = nullptr;
         }
     }
     return 1;
@@ -525,6 +523,7 @@ void DataStore::clearRows()
     m_primary.clear();
     m_filter.clear();
     m_delete.clear();
+    m_holds.clear();
     m_lastOrder = 0;
     m_resetPending = false;
     setCurrent(0);
@@ -614,7 +613,7 @@ int DataStore::insertRow(int row)
     initial.reserve(columnCount());
     for (const ColumnDef &c : std::as_const(m_def.table.columns))
         initial.append(initialValue(c));
-    Row r = Row::fromValues(cellKindsOf(m_def.table.columns), initial);
+    Row r = Row::fromValues(cellKindsOf(m_def.table.columns), initial, m_holds);
     r.status = ItemStatus::New;
     const int index = row == 0 ? rowCount() : row - 1;
     placeRow(Buffer::Primary, index, std::move(r));
@@ -648,8 +647,8 @@ int DataStore::setItem(int row, int column, const QVariant &value)
     if (!coerceValue(value, m_def.table.columns[column - 1].type, &v))
         return -1;
     Row &r = m_primary[std::size_t(row - 1)];
-    r.markModified(column - 1);
-    r.setValue(column - 1, v);
+    r.markModified(column - 1, m_holds);
+    r.setValue(column - 1, v, m_holds);
     if (r.status == ItemStatus::NotModified)
         r.status = ItemStatus::DataModified;
     else if (r.status == ItemStatus::New)
@@ -736,7 +735,7 @@ int DataStore::setItemStatus(int row, int column, Buffer buffer, ItemStatus stat
         case ItemStatus::NotModified:
             // The row now counts as stored as it stands.
             r.status = ItemStatus::NotModified;
-            r.changes.reset();
+            r.changes = nullptr;
             break;
         case ItemStatus::DataModified:
             if (r.isNew()) {
@@ -745,13 +744,13 @@ int DataStore::setItemStatus(int row, int column, Buffer buffer, ItemStatus stat
                 r.status = ItemStatus::DataModified;
                 for (int c = 0; c < columnCount(); ++c) {
                     if (m_def.table.columns[c].updatable)
-                        r.markModified(c);
+                        r.markModified(c, m_holds);
                 }
             }
             break;
         case ItemStatus::New:
             r.status = ItemStatus::New;
-            r.changes.reset();
+            r.changes = nullptr;
             break;
         case ItemStatus::NewModified:
             r.status = ItemStatus::NewModified;
@@ -760,7 +759,7 @@ int DataStore::setItemStatus(int row, int column, Buffer buffer, ItemStatus stat
         return 1;
     }
     if (status == ItemStatus::DataModified) {
-        r.markModified(column - 1);
+        r.markModified(column - 1, m_holds);
         if (r.status == ItemStatus::NotModified)
             r.status = ItemStatus::DataModified;
         else if (r.status == ItemStatus::New)
@@ -769,12 +768,12 @@ int DataStore::setItemStatus(int row, int column, Buffer buffer, ItemStatus stat
     }
     if (status == ItemStatus::NotModified) {
         if (r.changes) {
-            RowChanges &changes = r.ownChanges();
+            RowChanges &changes = r.ownChanges(m_holds);
             changes.original[column - 1] = r.value(column - 1);
             changes.modified.clearBit(column - 1);
             if (r.changes->modified.count(true) == 0 && r.status == ItemStatus::DataModified) {
                 r.status = ItemStatus::NotModified;
-                r.changes.reset();
+                r.changes = nullptr;
             }
         }
         return 1;

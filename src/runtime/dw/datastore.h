@@ -259,6 +259,7 @@ private:
     Rows m_primary;
     Rows m_filter;
     Rows m_delete;
+    RowHolds m_holds;                          // the blocks and changes the rows point at
     int m_current = 0;
     qint64 m_lastOrder = 0;                     // order of the last row appended
     QHash<QString, DataStore *> m_children;    // by lower-case column name

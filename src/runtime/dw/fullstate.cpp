@@ -75,20 +75,21 @@ bool readValues(QDataStream &in, const QList<ColumnDef> &columns, QList<QVariant
     return true;
 }
 
-bool readRow(QDataStream &in, Row *r, const QList<ColumnDef> &columns, const std::vector<CellKind> &kinds)
+bool readRow(QDataStream &in, Row *r, const QList<ColumnDef> &columns, const std::vector<CellKind> &kinds,
+             RowHolds &holds)
 {
     qint32 status = 0;
     bool hasChanges = false;
     QList<QVariant> values;
     if (!readValues(in, columns, &values))
         return false;
-    *r = Row::fromValues(kinds, values);
+    *r = Row::fromValues(kinds, values, holds);
     in >> status >> r->order >> r->selected >> hasChanges;
     if (in.status() != QDataStream::Ok || status < 0 || status > 3 || !orderInRange(r->order))
         return false;
     r->status = ItemStatus(status);
     if (hasChanges) {
-        RowChanges &changes = r->ownChanges();
+        RowChanges &changes = r->ownChanges(holds);
         if (!readValues(in, columns, &changes.original))
             return false;
         // Qt reads a bit array's length (a qint64) without checking it against the data; it
@@ -109,6 +110,7 @@ struct State
     qint32 current = 0;
     qint64 lastOrder = 0;
     Rows buffers[3];
+    RowHolds holds;             // what the buffers' rows point at
     QList<QPair<QString, QByteArray>> children;
 };
 
@@ -138,7 +140,7 @@ bool readState(const QByteArray &blob, State *s, int nesting)
             return false;
         for (quint32 i = 0; i < n; ++i) {
             Row r;
-            if (!readRow(in, &r, def.table.columns, kinds))
+            if (!readRow(in, &r, def.table.columns, kinds, s->holds))
                 return false;
             rs.push_back(std::move(r));
         }
@@ -186,6 +188,7 @@ int DataStore::setFullState(const QByteArray &state)
     if (create(s.syntax) < 0)
         return -1;
     m_dataObject = s.dataObject;
+    m_holds = std::move(s.holds);
     m_primary = std::move(s.buffers[0]);
     m_filter = std::move(s.buffers[1]);
     m_delete = std::move(s.buffers[2]);
@@ -214,13 +217,11 @@ int DataStore::copyFrom(const DataStore &source)
     buildChildren();
     emit definitionChanged();
     m_dataObject = source.m_dataObject;
-    for (Buffer b : {Buffer::Primary, Buffer::Filter, Buffer::Delete}) {
-        const Rows &from = source.rows(b);
-        Rows &to = rowsRef(b);
-        to.reserve(from.size());
-        for (const Row &r : from)
-            to.push_back(r.clone());
-    }
+    // The rows' headers copied whole; their blocks and changes, held here too, become
+    // read-only for both stores.
+    m_holds.share(source.m_holds);
+    for (Buffer b : {Buffer::Primary, Buffer::Filter, Buffer::Delete})
+        rowsRef(b) = source.rows(b);
     m_lastOrder = source.m_lastOrder;
     m_current = 0;
     setCurrent(std::clamp(source.m_current, 0, rowCount()));
@@ -254,11 +255,11 @@ int DataStore::rowsCopy(int start, int end, Buffer source, DataStore *target, in
     auto *valued = new RowChanges;
     valued->original = QList<QVariant>(columnCount());
     valued->modifiedWhereValued = true;
-    const QExplicitlySharedDataPointer<const RowChanges> changes(valued);
-    Rows copies;
-    copies.reserve(std::size_t(end - start + 1));
-    for (int i = start; i <= end; ++i) {
-        const Row &src = from[std::size_t(i - 1)];
+    target->m_holds.hold(valued);
+    if (sameTypes)
+        target->m_holds.share(m_holds);
+    const std::vector<CellKind> kinds = sameTypes ? std::vector<CellKind>() : cellKindsOf(target->m_def.table.columns);
+    const auto copyOf = [&](const Row &src) {
         Row r;
         if (sameTypes) {
             r.block = src.block;
@@ -272,18 +273,39 @@ int DataStore::rowsCopy(int start, int end, Buffer source, DataStore *target, in
                     continue;
                 values[c] = coerceValue(values.at(c), type, &v) ? v : QVariant();
             }
-            r = Row::fromValues(cellKindsOf(target->m_def.table.columns), values);
+            r = Row::fromValues(kinds, values, target->m_holds);
         }
         // A copy is a new row of the target, changed in every column that holds a value.
         r.status = ItemStatus::NewModified;
-        r.changes = changes;
-        copies.push_back(std::move(r));
-    }
+        r.changes = valued;
+        return r;
+    };
     Rows &into = target->rowsRef(destination);
-    into.reserve(into.size() + copies.size());
     int at = before - 1;
-    for (Row &r : copies)
-        target->placeRow(destination, at++, std::move(r));
+    if (&into != &from && at == int(into.size())) {
+        // Appended: each copy follows the target's last row.
+        into.reserve(into.size() + std::size_t(end - start + 1));
+        qint64 order = target->m_lastOrder;
+        for (int i = start; i <= end; ++i) {
+            Row r = copyOf(from[std::size_t(i - 1)]);
+            r.order = (order += OrderGap);
+            into.push_back(r);
+        }
+        target->m_lastOrder = order;
+    } else if (&into != &from) {
+        into.reserve(into.size() + std::size_t(end - start + 1));
+        for (int i = start; i <= end; ++i)
+            target->placeRow(destination, at++, copyOf(from[std::size_t(i - 1)]));
+    } else {
+        // Rows copied within their buffer are taken before any is placed, as the places move.
+        Rows copies;
+        copies.reserve(std::size_t(end - start + 1));
+        for (int i = start; i <= end; ++i)
+            copies.push_back(copyOf(from[std::size_t(i - 1)]));
+        into.reserve(into.size() + copies.size());
+        for (Row &r : copies)
+            target->placeRow(destination, at++, std::move(r));
+    }
     if (destination == Buffer::Primary && target->m_current == 0 && target->rowCount() > 0)
         target->setCurrent(1);
     emit target->rowsChanged();

@@ -24,7 +24,6 @@ namespace dw {
 
 namespace {
 
-constexpr qint64 OrderGap = qint64(1) << 16;
 // Reads of fewer rows leave too little free room to be worth giving back.
 constexpr std::size_t TrimAfterRows = 4096;
 
@@ -282,8 +281,9 @@ public:
         ++m_count;
     }
 
-    // The rows of every block, in the order they were read; the order of the last one.
-    qint64 finish()
+    // The rows of every block, in the order they were read; the order of the last one. The
+    // blocks go to `blocks`, which the rows' store is to hold.
+    qint64 finish(std::vector<QExplicitlySharedDataPointer<const ValueBlock>> *blocks)
     {
         closeOpen();
         m_rows.reserve(m_count);
@@ -291,12 +291,13 @@ public:
         for (const auto &block : m_blocks) {
             for (int i = 0; i < block->capacity(); ++i) {
                 Row row;
-                row.block = block;
+                row.block = block.data();
                 row.index = quint32(i);
                 row.order = (order += OrderGap);
-                m_rows.push_back(std::move(row));
+                m_rows.push_back(row);
             }
         }
+        *blocks = std::move(m_blocks);
         m_blocks.clear();
         return order;
     }
@@ -496,11 +497,15 @@ int DataStore::retrieve(const QVariantList &arguments)
         if (query.lastError().isValid())
             return failRead();
     }
-    const qint64 order = fill->finish();
+    std::vector<QExplicitlySharedDataPointer<const ValueBlock>> blocks;
+    const qint64 order = fill->finish(&blocks);
     fill.reset();
     query.finish();
 
     clearRows();
+    for (const auto &block : blocks)
+        m_holds.hold(block.data());
+    blocks.clear();
     m_lastOrder = order;
     const std::size_t read = all.size();
     applyFilter(all);

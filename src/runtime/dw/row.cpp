@@ -2,13 +2,14 @@
 
 namespace dw {
 
-Row Row::fromValues(const std::vector<CellKind> &kinds, const QList<QVariant> &values)
+Row Row::fromValues(const std::vector<CellKind> &kinds, const QList<QVariant> &values, RowHolds &holds)
 {
     auto *b = new ValueBlock(kinds, 1, {});
     for (int c = 0; c < int(kinds.size()); ++c)
         b->set(0, c, c < values.size() ? values.at(c) : QVariant());
+    holds.hold(b);
     Row r;
-    r.block.reset(b);
+    r.block = b;
     return r;
 }
 
@@ -21,21 +22,22 @@ QList<QVariant> Row::values() const
     return out;
 }
 
-void Row::setValue(int column, const QVariant &value)
+void Row::setValue(int column, const QVariant &value, RowHolds &holds)
 {
     if (!block)
         return;
     // A block of many rows, or one a copy shares, is read-only: the row moves to a block of
     // its own first, its texts copied into that block's arena.
-    if (block->capacity() != 1 || block->ref.loadRelaxed() != 1) {
+    if (block->capacity() != 1 || block->isShared()) {
         auto *own = new ValueBlock(block->kinds(), 1, {});
         for (int c = 0; c < block->columnCount(); ++c)
             own->set(0, c, view(c));
-        block.reset(own);
+        holds.hold(own);
+        block = own;
         index = 0;
     }
     // Made here, never as a const object: writing to it through this pointer is sound.
-    const_cast<ValueBlock *>(block.data())->set(int(index), column, value);
+    const_cast<ValueBlock *>(block)->set(int(index), column, value);
 }
 
 } // namespace dw

@@ -28,7 +28,10 @@ public:
         m_row = row;
         m_rowNumber = rowNumber;
         m_computed.clear();
-        m_read.clear();
+        // Clearing an empty QVarLengthArray still goes through its reallocation; a filter or
+        // find over many rows moves the scope once per row.
+        if (!m_read.isEmpty())
+            m_read.clear();
     }
 
     const QVariant &column(int index) const override

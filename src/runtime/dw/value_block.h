@@ -106,6 +106,11 @@ public:
     // The first `count` rows as a block of that capacity (the texts stay in the same arena).
     ValueBlock *shrunk(int count) const;
 
+    // A one-row block made for a changed row is written in place while that row is its only
+    // reader; once a copy of the row reads it too it is read-only.
+    bool isShared() const { return m_shared; }
+    void markShared() const { m_shared = true; }
+
 private:
     struct Column
     {
@@ -124,6 +129,7 @@ private:
     std::vector<CellKind> m_kinds;
     std::vector<Column> m_columns;
     int m_capacity;
+    mutable bool m_shared = false;
     std::unique_ptr<std::byte[]> m_storage;
     QExplicitlySharedDataPointer<TextArena> m_arena;
 };

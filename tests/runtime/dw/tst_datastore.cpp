@@ -154,6 +154,8 @@ private slots:
     void rowsOutOfRange();
     void childAndDataObject();
     void rowsCopyAsNewRows();
+    void copiesKeepApart_data();
+    void copiesKeepApart();
 
 private:
     bool seedOrders(const TestDatabase &db);
@@ -858,6 +860,51 @@ void TestDataStore::rowsCopyAsNewRows()
     QCOMPARE(c.setFullState(b.getFullState()), 1);
     compareRows(c, b, Buffer::Primary);
     QCOMPARE(c.getFullState(), b.getFullState());
+}
+
+void TestDataStore::copiesKeepApart_data()
+{
+    QTest::addColumn<int>("way");
+    QTest::newRow("copyFrom") << 0;
+    QTest::newRow("rowsCopy to another store") << 1;
+    QTest::newRow("rowsCopy within the store") << 2;
+}
+
+// A row that holds a change of its own is copied; then it and its copy are changed, and the
+// copy outlives its source and the source's next read.
+void TestDataStore::copiesKeepApart()
+{
+    QFETCH(int, way);
+    auto source = std::make_unique<DataStore>();
+    open(*source, headerSyntax);
+    QCOMPARE(source->retrieve({u"*"_s}), 2);
+    const QString id = source->getItemString(1, u"sd_id"_s);
+    QCOMPARE(source->setItem(1, u"sd_addr"_s, u"第一次"_s), 1);
+    DataStore other;
+    DataStore *copy = way == 2 ? source.get() : &other;
+    int at = 1;
+    if (way == 0) {
+        QCOMPARE(copy->copyFrom(*source), 1);
+    } else {
+        if (way == 1)
+            open(other, headerSyntax);
+        QCOMPARE(source->rowsCopy(1, 1, Buffer::Primary, copy, 0, Buffer::Primary), 1);
+        at = copy->rowCount();
+    }
+    QCOMPARE(source->setItem(1, u"sd_addr"_s, u"原件"_s), 1);
+    QCOMPARE(copy->getItemString(at, u"sd_addr"_s), u"第一次"_s);
+    QCOMPARE(copy->setItem(at, u"sd_addr"_s, u"副本"_s), 1);
+    QCOMPARE(source->getItemString(1, u"sd_addr"_s), u"原件"_s);
+    QCOMPARE(copy->getItemString(at, u"sd_addr"_s), u"副本"_s);
+    if (way == 2)
+        return;
+    QCOMPARE(source->resetUpdate(), 1);
+    QCOMPARE(source->retrieve({u"*"_s}), 2);
+    source.reset();
+    QCOMPARE(copy->getItemString(at, u"sd_id"_s), id);
+    QCOMPARE(copy->getItemString(at, u"sd_addr"_s), u"副本"_s);
+    QCOMPARE(copy->setItem(at, u"sd_addr"_s, u"再改"_s), 1);
+    QCOMPARE(copy->getItemString(at, u"sd_addr"_s), u"再改"_s);
 }
 
 QTEST_GUILESS_MAIN(TestDataStore)
