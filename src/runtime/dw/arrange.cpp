@@ -377,16 +377,28 @@ bool DataStore::applyFilter(Rows &all)
     // The rows shown stay in the table they came in, each moved up over the rows held back
     // before it.
     std::size_t shown = 0;
-    RowScope scope(*this, nullptr, 0);
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        if (i + Ahead < all.size() && !all[i + Ahead].follows(all[i], Ahead))
-            prefetch(all[i + Ahead], e->names());
-        const Row &r = all[i];
-        scope.moveTo(&r, int(shown + 1));
-        if (!e->isTrue(scope))
-            m_filter.push_back(r);
-        else if (shown++ != i)
-            all[shown - 1] = r;
+    const auto split = [&](auto shows) {
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (!shows(i, shown))
+                m_filter.push_back(all[i]);
+            else if (shown++ != i)
+                all[shown - 1] = all[i];
+        }
+    };
+    bool whenNull = false;
+    const int nullColumn = e->nullTest(&whenNull);
+    if (nullColumn >= 0 && nullColumn < columnCount()) {
+        // Whether a column is NULL (the print copies' filter over every row) is read from the
+        // rows' NULL marks, without an evaluation per row.
+        split([&](std::size_t i, std::size_t) { return all[i].isNull(nullColumn) == whenNull; });
+    } else {
+        RowScope scope(*this, nullptr, 0);
+        split([&](std::size_t i, std::size_t shownSoFar) {
+            if (i + Ahead < all.size() && !all[i + Ahead].follows(all[i], Ahead))
+                prefetch(all[i + Ahead], e->names());
+            scope.moveTo(&all[i], int(shownSoFar + 1));
+            return e->isTrue(scope);
+        });
     }
     all.resize(shown);
     m_primary = std::move(all);

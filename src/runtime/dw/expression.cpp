@@ -22,6 +22,13 @@ public:
     virtual const QVariant *literal() const { return nullptr; }
     // A value the node can hand over without a copy (a column of the row), or nullptr.
     virtual const QVariant *reference(expr::Eval &) const { return nullptr; }
+    // The name an expression of the form isnull(name) or not isnull(name) asks about, with
+    // *whenNull whether it is true when the value is NULL; -1 for every other node.
+    virtual int nullTest(bool *whenNull) const
+    {
+        Q_UNUSED(whenNull);
+        return -1;
+    }
 
     // Length of the longest path to a leaf; bounded so that evaluation cannot exhaust the stack.
     int height = 1;
@@ -112,6 +119,13 @@ public:
         default:
             return Truth::Null;
         }
+    }
+
+    int nullTest(bool *whenNull) const override
+    {
+        const int name = m_operand->nullTest(whenNull);
+        *whenNull = !*whenNull;
+        return name;
     }
 
 private:
@@ -294,6 +308,11 @@ public:
         if (m_nullColumn >= 0 && e.context.columnIsNull(m_nullColumn, &null))
             return null ? Truth::True : Truth::False;
         return Node::truth(e);
+    }
+    int nullTest(bool *whenNull) const override
+    {
+        *whenNull = true;
+        return m_nullColumn;
     }
     QVariant value(Eval &e) const override
     {
@@ -813,6 +832,12 @@ bool Expression::isTrue(const RowContext &context) const
     expr::Eval e{context};
     const expr::Truth t = m_root->truth(e);
     return !e.failed && t == expr::Truth::True;
+}
+
+int Expression::nullTest(bool *whenNull) const
+{
+    *whenNull = false;
+    return m_root->nullTest(whenNull);
 }
 
 QString quoted(const QString &text)

@@ -112,6 +112,9 @@ public:
     bool usesPage() const { return m_usesPage; }
     // The indexes of the names it reads (as the resolver gave them), each once.
     const std::vector<int> &names() const { return m_names; }
+    // For isnull(name) and not isnull(name): the name's index, and in *whenNull whether the
+    // expression is true where the value is NULL; otherwise -1.
+    int nullTest(bool *whenNull) const;
 
     ~Expression();
     Expression(const Expression &) = delete;

@@ -284,12 +284,13 @@ int DataStore::rowsCopy(int start, int end, Buffer source, DataStore *target, in
     int at = before - 1;
     if (&into != &from && at == int(into.size())) {
         // Appended: each copy follows the target's last row.
-        into.reserve(into.size() + std::size_t(end - start + 1));
+        const std::size_t count = std::size_t(end - start + 1);
+        into.reserve(into.size() + count);
+        const Row *src = from.data() + (start - 1);
         qint64 order = target->m_lastOrder;
-        for (int i = start; i <= end; ++i) {
-            Row r = copyOf(from[std::size_t(i - 1)]);
-            r.order = (order += OrderGap);
-            into.push_back(r);
+        for (std::size_t k = 0; k < count; ++k) {
+            into.push_back(copyOf(src[k]));
+            into.back().order = (order += OrderGap);
         }
         target->m_lastOrder = order;
     } else if (&into != &from) {

@@ -246,6 +246,18 @@ void TestDataStore::retrieveValues()
     QCOMPARE(ds.setItem(3 - row, u"sd_addr"_s, QString(u""_s)), 1);
     QCOMPARE(ds.find(u"isnull(sd_addr)"_s, 1, 2), row);
     QCOMPARE(ds.find(u"not isnull(sd_addr) and sd_addr = ''"_s, 1, 2), 3 - row);
+    // A filter that only tests for NULL reads the rows' NULL marks: the same answers.
+    for (const auto &[filter, shown] : {std::pair{u"isnull(sd_addr)"_s, u"00002"_s},
+                                        std::pair{u"not (isnull(sd_addr))"_s, u"00001"_s},
+                                        std::pair{u"not not isnull(sd_addr)"_s, u"00002"_s}}) {
+        QCOMPARE(ds.setFilter(filter), 1);
+        QCOMPARE(ds.filter(), 1);
+        QCOMPARE(ds.rowCount(), 1);
+        QCOMPARE(ds.getItemString(1, u"sd_id"_s), shown);
+    }
+    QCOMPARE(ds.setFilter(QString()), 1);
+    QCOMPARE(ds.filter(), 1);
+    QCOMPARE(ds.getItemString(row, u"sd_id"_s), u"00002"_s);
     QCOMPARE(ds.setItem(3 - row, u"sd_addr"_s, QVariant(QMetaType::fromType<QString>())), 1);
     QCOMPARE(ds.find(u"isnull(sd_addr)"_s, 2, 1), 2);
 
