@@ -1,7 +1,7 @@
 #pragma once
 
 #include "runtime/dw/definition.h"
-#include "runtime/dw/row.h"
+#include "runtime/dw/rows.h"
 #include "runtime/sql/transaction.h"
 
 #include <QByteArray>
@@ -188,8 +188,8 @@ public:
     int setFullState(const QByteArray &state);
     // Makes this store what setFullState(source.getFullState()) makes it, without the blob:
     // the definition, every buffer with its status, the current row and the children's rows;
-    // the transaction stays. The values are shared with the source until either side changes
-    // them, so a copy costs little more than its row headers.
+    // the transaction stays. The rows and their values are shared with the source until either
+    // side changes them, so a copy costs next to nothing.
     int copyFrom(const DataStore &source);
 
     // ---- expressions and per-row attributes (for find, filter, the control and printing) ----

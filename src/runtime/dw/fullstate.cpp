@@ -217,8 +217,8 @@ int DataStore::copyFrom(const DataStore &source)
     buildChildren();
     emit definitionChanged();
     m_dataObject = source.m_dataObject;
-    // The rows' headers copied whole; their blocks and changes, held here too, become
-    // read-only for both stores.
+    // The tables of rows are shared until either store changes one; the rows' blocks and
+    // changes, held here too, become read-only for both stores.
     m_holds.share(source.m_holds);
     for (Buffer b : {Buffer::Primary, Buffer::Filter, Buffer::Delete})
         rowsRef(b) = source.rows(b);

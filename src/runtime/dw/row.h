@@ -1,6 +1,5 @@
 #pragma once
 
-#include "runtime/dw/huge_page_allocator.h"
 #include "runtime/dw/value_block.h"
 
 #include <QBitArray>
@@ -196,7 +195,5 @@ struct Row
 // A row's header is what sorts and filters move and copies copy.
 static_assert(sizeof(Row) <= 32);
 static_assert(std::is_trivially_copyable_v<Row>);
-
-using Rows = std::vector<Row, HugePageAllocator<Row>>;
 
 } // namespace dw

@@ -903,6 +903,12 @@ void TestDataStore::copiesKeepApart()
         QCOMPARE(source->rowsCopy(1, 1, Buffer::Primary, copy, 0, Buffer::Primary), 1);
         at = copy->rowCount();
     }
+    // A row added on one side is not on the other.
+    const int copies = copy->rowCount();
+    QCOMPARE(source->insertRow(0), 3 + (way == 2));
+    if (way != 2)
+        QCOMPARE(copy->rowCount(), copies);
+    QCOMPARE(source->deleteRow(source->rowCount()), 1);
     QCOMPARE(source->setItem(1, u"sd_addr"_s, u"原件"_s), 1);
     QCOMPARE(copy->getItemString(at, u"sd_addr"_s), u"第一次"_s);
     QCOMPARE(copy->setItem(at, u"sd_addr"_s, u"副本"_s), 1);
