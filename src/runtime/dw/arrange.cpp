@@ -339,14 +339,10 @@ int DataStore::find(const QString &expression, int start, int end) const
     start = std::clamp(start, 1, n);
     end = std::clamp(end, 1, n);
     const int step = start <= end ? 1 : -1;
-    const int ahead = step * int(Ahead);
+    // The rows' values are not asked for ahead, even once the rows are sorted: a search reads
+    // little of each row, and asking for every column it names costs more than it saves.
     RowScope scope(*this, nullptr, 0);
     for (int r = start;; r += step) {
-        if (step > 0 ? r + ahead <= end : r + ahead >= end) {
-            const Row &later = m_primary[std::size_t(r + ahead - 1)];
-            if (step < 0 || !later.follows(m_primary[std::size_t(r - 1)], Ahead))
-                prefetch(later, e->names());
-        }
         scope.moveTo(&m_primary[std::size_t(r - 1)], r);
         if (e->isTrue(scope))
             return r;

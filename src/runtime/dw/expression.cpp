@@ -2,6 +2,7 @@
 
 #include "runtime/dw/expression_functions.h"
 #include "runtime/dw/expression_value.h"
+#include "runtime/dw/row.h"
 
 #include <algorithm>
 #include <vector>
@@ -22,6 +23,15 @@ public:
     virtual const QVariant *literal() const { return nullptr; }
     // A value the node can hand over without a copy (a column of the row), or nullptr.
     virtual const QVariant *reference(expr::Eval &) const { return nullptr; }
+    // For a column compared with a text literal by = or <>: the column, the literal and
+    // whether the test is =; false for every other node.
+    virtual bool textTest(int *column, QString *literal, bool *equal) const
+    {
+        Q_UNUSED(column);
+        Q_UNUSED(literal);
+        Q_UNUSED(equal);
+        return false;
+    }
     // The name an expression of the form isnull(name) or not isnull(name) asks about, with
     // *whenNull whether it is true when the value is NULL; -1 for every other node.
     virtual int nullTest(bool *whenNull) const
@@ -132,6 +142,19 @@ private:
     NodePtr m_operand;
 };
 
+// A column's text compared with a literal in place in the store's row, the search boxes' and
+// filters' test: false when the row cannot say (no store's row, another kind of column, NULL),
+// and the comparison must be evaluated in full.
+inline bool textInPlace(const Row *row, int column, QStringView literal, bool equal, Truth *t)
+{
+    QStringView text;
+    bool null = false;
+    if (!row || column >= row->columnCount() || !row->text(column, &text, &null) || null)
+        return false;
+    *t = (text == literal) == equal ? Truth::True : Truth::False;
+    return true;
+}
+
 // and / or over any number of operands, with three-valued logic: the first operand that decides
 // the result ends the evaluation; otherwise a NULL operand makes the result NULL.
 class LogicNode final : public ConditionNode
@@ -139,15 +162,26 @@ class LogicNode final : public ConditionNode
 public:
     LogicNode(bool isAnd, std::vector<NodePtr> operands) : m_isAnd(isAnd), m_operands(std::move(operands))
     {
-        for (const NodePtr &o : m_operands)
+        for (const NodePtr &o : m_operands) {
             adopt(o);
+            TextTest test;
+            if (o->textTest(&test.column, &test.literal, &test.equal))
+                m_anyTextTest = true;
+            m_textTests.push_back(std::move(test));
+        }
     }
     Truth truth(Eval &e) const override
     {
         const Truth decisive = m_isAnd ? Truth::False : Truth::True;
         Truth result = m_isAnd ? Truth::True : Truth::False;
-        for (const NodePtr &o : m_operands) {
-            const Truth t = o->truth(e);
+        // A search over several columns ("a = 'x' or b = 'x' ..."): the operands that compare
+        // a column's text with a literal are read here, without a call each.
+        const Row *row = m_anyTextTest ? e.storedRow() : nullptr;
+        for (std::size_t i = 0; i < m_operands.size(); ++i) {
+            const TextTest &test = m_textTests[i];
+            Truth t;
+            if (test.column < 0 || !textInPlace(row, test.column, test.literal, test.equal, &t))
+                t = m_operands[i]->truth(e);
             if (e.failed)
                 return Truth::Null;
             if (t == decisive)
@@ -159,8 +193,17 @@ public:
     }
 
 private:
+    struct TextTest
+    {
+        int column = -1;
+        QString literal;
+        bool equal = true;
+    };
+
     bool m_isAnd;
     std::vector<NodePtr> m_operands;
+    std::vector<TextTest> m_textTests;     // one per operand
+    bool m_anyTextTest = false;
 };
 
 class CompareNode final : public ConditionNode
@@ -201,12 +244,10 @@ public:
     {
         // A column compared with a literal, the search boxes' and filters' test: read the
         // row's text in place, or its value from the row's array, without making a value.
-        if (m_column >= 0 && m_textEquality) {
-            QStringView text;
-            bool null = false;
-            if (e.context.columnText(m_column, &text, &null) && !null)
-                return (text == textOf(m_constant.value)) == (m_op == CompareOp::Eq) ? Truth::True : Truth::False;
-        }
+        Truth t;
+        if (m_column >= 0 && m_textEquality
+            && textInPlace(e.storedRow(), m_column, textOf(m_constant.value), m_op == CompareOp::Eq, &t))
+            return t;
         if (m_column >= 0) {
             int count = 0;
             const QVariant *values = e.rowValues(&count);
@@ -220,6 +261,16 @@ public:
             ref = &copy;
         }
         return compare(*ref, e);
+    }
+
+    bool textTest(int *column, QString *literal, bool *equal) const override
+    {
+        if (m_column < 0 || !m_textEquality)
+            return false;
+        *column = m_column;
+        *literal = textOf(m_constant.value);
+        *equal = m_op == CompareOp::Eq;
+        return true;
     }
 
 private:
@@ -304,9 +355,9 @@ public:
     // the value is NULL without making it.
     Truth truth(Eval &e) const override
     {
-        bool null = false;
-        if (m_nullColumn >= 0 && e.context.columnIsNull(m_nullColumn, &null))
-            return null ? Truth::True : Truth::False;
+        const Row *row = e.storedRow();
+        if (m_nullColumn >= 0 && row && m_nullColumn < row->columnCount())
+            return row->isNull(m_nullColumn) ? Truth::True : Truth::False;
         return Node::truth(e);
     }
     int nullTest(bool *whenNull) const override

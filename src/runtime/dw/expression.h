@@ -42,6 +42,8 @@
 //   (left(s, -1)). The whole evaluation then gives NULL and counts as failed.
 namespace dw {
 
+struct Row;
+
 // What an expression reads of the row it is evaluated on.
 class RowContext
 {
@@ -59,23 +61,9 @@ public:
         *count = 0;
         return nullptr;
     }
-    // A text column's value in place, without making a value: true with *isNull set, and
-    // *text unless it is NULL; false when the context cannot read it so (then column() serves).
-    virtual bool columnText(int index, QStringView *text, bool *isNull) const
-    {
-        Q_UNUSED(index);
-        Q_UNUSED(text);
-        Q_UNUSED(isNull);
-        return false;
-    }
-    // Whether a column's value is NULL, without making the value: true with *isNull set;
-    // false when the context cannot say so (then column() serves).
-    virtual bool columnIsNull(int index, bool *isNull) const
-    {
-        Q_UNUSED(index);
-        Q_UNUSED(isNull);
-        return false;
-    }
+    // The store's row the context reads, for comparisons that read a column in place without
+    // a call per value; nullptr when the context reads no store's row.
+    virtual const Row *storedRow() const { return nullptr; }
     // 1-based number of the row the expression is evaluated on.
     virtual int row() const = 0;
     virtual bool isRowNew() const = 0;

@@ -100,6 +100,18 @@ struct Eval
     // The row's value array, asked of the context once per evaluation.
     const QVariant *values = nullptr;
     int valueCount = -1;
+    // The store's row, asked of the context once per evaluation.
+    const Row *row = nullptr;
+    bool rowAsked = false;
+
+    const Row *storedRow()
+    {
+        if (!rowAsked) {
+            row = context.storedRow();
+            rowAsked = true;
+        }
+        return row;
+    }
 
     const QVariant *rowValues(int *count)
     {

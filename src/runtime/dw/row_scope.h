@@ -60,17 +60,7 @@ public:
         m_computed.push_back(std::make_unique<QVariant>(compute(index - m_columns)));
         return *m_computed.back();
     }
-    bool columnText(int index, QStringView *text, bool *isNull) const override
-    {
-        return m_row && index < m_columns && m_row->text(index, text, isNull);
-    }
-    bool columnIsNull(int index, bool *isNull) const override
-    {
-        if (!m_row || index >= m_columns)
-            return false;
-        *isNull = m_row->isNull(index);
-        return true;
-    }
+    const Row *storedRow() const override { return m_row; }
     int row() const override { return m_rowNumber; }
     bool isRowNew() const override { return m_row && m_row->isNew(); }
     int currentRow() const override { return m_store.m_current; }

@@ -148,6 +148,8 @@ private slots:
     void filterAndSortAcrossRetrieve();
     void findWithQuotedText_data();
     void findWithQuotedText();
+    void findThreeValued_data();
+    void findThreeValued();
     void protectPerRow();
     void fullStateRoundTrip();
     void directCopyMatchesFullState();
@@ -695,6 +697,34 @@ void TestDataStore::findWithQuotedText()
     const QString q = quoted(text);
     QCOMPARE(ds.find(u"sd_id = "_s + q + u" or sd_name = "_s + q, 1, ds.rowCount()), row);
     QCOMPARE(ds.find(u"sd_id = "_s, 1, ds.rowCount()), -1);
+}
+
+// Texts compared in and / or over a row whose address is NULL: NULL = 'x' is NULL, which
+// "or" lets a true operand decide, and which "not" leaves NULL (no row found).
+void TestDataStore::findThreeValued_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("found");
+    QTest::newRow("= or =") << u"sd_addr = '上海' or sd_id = '00002'"_s << 1 << 1;
+    QTest::newRow("<> or =, NULL then true") << u"sd_addr <> '上海' or sd_id = '00002'"_s << 1 << 2;
+    QTest::newRow("not of false or false") << u"not (sd_addr = '北京' or sd_id = '00009')"_s << 1 << 1;
+    QTest::newRow("not of NULL or false") << u"not (sd_addr = '北京' or sd_id = '00009')"_s << 2 << 0;
+    QTest::newRow("NULL and true") << u"sd_addr <> '北京' and sd_id = '00002'"_s << 2 << 0;
+    QTest::newRow("= and <>") << u"sd_addr = '上海' and sd_name <> ''"_s << 1 << 1;
+}
+
+void TestDataStore::findThreeValued()
+{
+    QFETCH(QString, expression);
+    QFETCH(int, start);
+    QFETCH(int, found);
+    DataStore ds;
+    open(ds, headerSyntax);
+    ds.setSort(u"sd_id"_s);
+    QCOMPARE(ds.retrieve({u"*"_s}), 2);
+    QCOMPARE(ds.getItemString(2, u"sd_id"_s), u"00002"_s);
+    QCOMPARE(ds.find(expression, start, 2), found);
 }
 
 void TestDataStore::protectPerRow()
