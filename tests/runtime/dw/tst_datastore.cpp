@@ -166,6 +166,8 @@ private:
                      const std::function<QString(int)> &rplId);
     // A store of the definition, bound to the desk's transaction.
     void open(DataStore &ds, const QString &syntax);
+    // The two stored orders, sorted by their number.
+    void openHeadersById(DataStore &ds);
     // The header store with a supplier, two retrieved orders, one changed and one deleted, and
     // a new order 00009 inserted in front.
     void openChangedHeaders(DataStore &ds);
@@ -206,6 +208,13 @@ void TestDataStore::open(DataStore &ds, const QString &syntax)
 {
     QCOMPARE(ds.create(syntax), 1);
     ds.setTransObject(&m_desk->trans);
+}
+
+void TestDataStore::openHeadersById(DataStore &ds)
+{
+    open(ds, headerSyntax);
+    ds.setSort(u"sd_id"_s);
+    QCOMPARE(ds.retrieve({u"*"_s}), 2);
 }
 
 void TestDataStore::openChangedHeaders(DataStore &ds)
@@ -691,9 +700,7 @@ void TestDataStore::findWithQuotedText()
     QFETCH(QString, text);
     QFETCH(int, row);
     DataStore ds;
-    open(ds, headerSyntax);
-    ds.setSort(u"sd_id"_s);
-    QCOMPARE(ds.retrieve({u"*"_s}), 2);
+    openHeadersById(ds);
     const QString q = quoted(text);
     QCOMPARE(ds.find(u"sd_id = "_s + q + u" or sd_name = "_s + q, 1, ds.rowCount()), row);
     QCOMPARE(ds.find(u"sd_id = "_s, 1, ds.rowCount()), -1);
@@ -720,9 +727,7 @@ void TestDataStore::findThreeValued()
     QFETCH(int, start);
     QFETCH(int, found);
     DataStore ds;
-    open(ds, headerSyntax);
-    ds.setSort(u"sd_id"_s);
-    QCOMPARE(ds.retrieve({u"*"_s}), 2);
+    openHeadersById(ds);
     QCOMPARE(ds.getItemString(2, u"sd_id"_s), u"00002"_s);
     QCOMPARE(ds.find(expression, start, 2), found);
 }
