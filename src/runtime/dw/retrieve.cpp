@@ -63,6 +63,34 @@ quint32 textHash(QStringView text)
     return quint32(h);
 }
 
+// Whether two runs of characters of the same length are the same, eight bytes at a time: the
+// pool compares most texts a read brings with one it holds, and texts are short.
+bool sameChars(const QChar *a, const QChar *b, std::size_t length)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(a);
+    const auto *q = reinterpret_cast<const unsigned char *>(b);
+    std::size_t bytes = length * sizeof(QChar);
+    for (; bytes >= 8; bytes -= 8, p += 8, q += 8) {
+        quint64 x, y;
+        std::memcpy(&x, p, 8);
+        std::memcpy(&y, q, 8);
+        if (x != y)
+            return false;
+    }
+    if (bytes >= 4) {
+        quint32 x, y;
+        std::memcpy(&x, p, 4);
+        std::memcpy(&y, q, 4);
+        if (x != y)
+            return false;
+        bytes -= 4, p += 4, q += 4;
+    }
+    quint16 x = 0, y = 0;
+    std::memcpy(&x, p, bytes);
+    std::memcpy(&y, q, bytes);
+    return x == y;
+}
+
 // Holds each text of a column once while the column repeats its texts: a row's text that
 // equals one held already points at the same characters. Lists repeat a few values in many
 // rows (a status, a way, a customer, a product), so this saves most of their text. A column
@@ -134,7 +162,7 @@ private:
         while (m_slots[i].chars) {
             const Slot &s = m_slots[i];
             if (s.hash == hash && s.length == quint32(text.size())
-                && std::memcmp(s.chars, text.data(), std::size_t(text.size()) * sizeof(QChar)) == 0) {
+                && sameChars(s.chars, text.data(), std::size_t(text.size()))) {
                 ++m_found;
                 count();
                 return s.chars;

@@ -199,28 +199,6 @@ void ValueBlock::setNull(int row, int column)
     }
 }
 
-void ValueBlock::setTextAt(int row, int column, const QChar *chars, qsizetype length)
-{
-    Column &c = m_columns[std::size_t(column)];
-    c.texts[row] = chars;
-    c.lengths[row] = quint32(length);
-    markValued(c, row);
-}
-
-void ValueBlock::setInteger(int row, int column, qint64 value)
-{
-    Column &c = m_columns[std::size_t(column)];
-    c.integers[row] = value;
-    markValued(c, row);
-}
-
-void ValueBlock::setReal(int row, int column, double value)
-{
-    Column &c = m_columns[std::size_t(column)];
-    c.reals[row] = value;
-    markValued(c, row);
-}
-
 void ValueBlock::setDate(int row, int column, qint64 julianDay)
 {
     setInteger(row, column, julianDay);

@@ -97,9 +97,26 @@ public:
     void setNull(int row, int column);
     // The characters must stay as long as the block: the arena's, or another arena this
     // block's arena keeps alive (see shareArena).
-    void setTextAt(int row, int column, const QChar *chars, qsizetype length);
-    void setInteger(int row, int column, qint64 value);
-    void setReal(int row, int column, double value);
+    // Inline: a read sets every value of every row it brings through these.
+    void setTextAt(int row, int column, const QChar *chars, qsizetype length)
+    {
+        Column &c = m_columns[std::size_t(column)];
+        c.texts[row] = chars;
+        c.lengths[row] = quint32(length);
+        markValued(c, row);
+    }
+    void setInteger(int row, int column, qint64 value)
+    {
+        Column &c = m_columns[std::size_t(column)];
+        c.integers[row] = value;
+        markValued(c, row);
+    }
+    void setReal(int row, int column, double value)
+    {
+        Column &c = m_columns[std::size_t(column)];
+        c.reals[row] = value;
+        markValued(c, row);
+    }
     void setDate(int row, int column, qint64 julianDay);
     // A value of the column's type, or NULL; texts are copied into the arena.
     void set(int row, int column, const QVariant &value);
