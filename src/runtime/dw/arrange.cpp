@@ -342,8 +342,9 @@ int DataStore::find(const QString &expression, int start, int end) const
     // The rows' values are not asked for ahead, even once the rows are sorted: a search reads
     // little of each row, and asking for every column it names costs more than it saves.
     RowScope scope(*this, nullptr, 0);
+    const Row *rows = m_primary.data();
     for (int r = start;; r += step) {
-        scope.moveTo(&m_primary[std::size_t(r - 1)], r);
+        scope.moveTo(&rows[r - 1], r);
         if (e->isTrue(scope))
             return r;
         if (r == end)
@@ -372,13 +373,15 @@ bool DataStore::applyFilter(Rows &all)
     }
     // The rows shown stay in the table they came in, each moved up over the rows held back
     // before it.
+    Row *rows = all.data();
+    const std::size_t n = all.size();
     std::size_t shown = 0;
     const auto split = [&](auto shows) {
-        for (std::size_t i = 0; i < all.size(); ++i) {
+        for (std::size_t i = 0; i < n; ++i) {
             if (!shows(i, shown))
-                m_filter.push_back(all[i]);
+                m_filter.push_back(rows[i]);
             else if (shown++ != i)
-                all[shown - 1] = all[i];
+                rows[shown - 1] = rows[i];
         }
     };
     bool whenNull = false;
@@ -386,13 +389,13 @@ bool DataStore::applyFilter(Rows &all)
     if (nullColumn >= 0 && nullColumn < columnCount()) {
         // Whether a column is NULL (the print copies' filter over every row) is read from the
         // rows' NULL marks, without an evaluation per row.
-        split([&](std::size_t i, std::size_t) { return all[i].isNull(nullColumn) == whenNull; });
+        split([&](std::size_t i, std::size_t) { return rows[i].isNull(nullColumn) == whenNull; });
     } else {
         RowScope scope(*this, nullptr, 0);
         split([&](std::size_t i, std::size_t shownSoFar) {
-            if (i + Ahead < all.size() && !all[i + Ahead].follows(all[i], Ahead))
-                prefetch(all[i + Ahead], e->names());
-            scope.moveTo(&all[i], int(shownSoFar + 1));
+            if (i + Ahead < n && !rows[i + Ahead].follows(rows[i], Ahead))
+                prefetch(rows[i + Ahead], e->names());
+            scope.moveTo(&rows[i], int(shownSoFar + 1));
             return e->isTrue(scope);
         });
     }
@@ -450,17 +453,19 @@ bool DataStore::applySort()
     qint64 o = 0;
     Rows sorted;
     sorted.reserve(index.size());
+    // Read only: the sorted table replaces this one, which may be another store's too.
+    const Row *rows = std::as_const(m_primary).data();
     for (std::size_t i = 0; i < index.size(); ++i) {
         // The rows are taken in the sorted order, from anywhere in the old one: each is asked
         // for ahead, as the keys were.
         if (i + Ahead < index.size())
-            prefetch(m_primary[std::size_t(index[i + Ahead])]);
-        sorted.push_back(std::move(m_primary[std::size_t(index[i])]));
-        sorted.back().order = (o += qint64(1) << 16);
+            prefetch(rows[index[i + Ahead]]);
+        sorted.push_back(rows[index[i]]);
+        sorted.back().order = (o += OrderGap);
     }
     m_primary = std::move(sorted);
     for (Row &r : m_filter)
-        r.order = (o += qint64(1) << 16);
+        r.order = (o += OrderGap);
     m_lastOrder = o;
     return true;
 }
@@ -477,6 +482,8 @@ int DataStore::sort()
 int DataStore::groupCalc()
 {
     m_groupStarts.clear();
+    // Read only: the rows may be shared with another store.
+    const Rows &rows = std::as_const(m_primary);
     QList<int> columns;
     for (const GroupDef &g : std::as_const(m_def.groups)) {
         for (const QString &by : g.by)
@@ -487,8 +494,8 @@ int DataStore::groupCalc()
             for (int c : std::as_const(columns)) {
                 if (starts_here || c < 0)
                     break;
-                const QVariant a = m_primary[std::size_t(r)].view(c);
-                const QVariant b = m_primary[std::size_t(r - 1)].view(c);
+                const QVariant a = rows[std::size_t(r)].view(c);
+                const QVariant b = rows[std::size_t(r - 1)].view(c);
                 starts_here = compareValues(a, b, m_def.table.columns[c].type) != 0;
             }
             if (starts_here)
