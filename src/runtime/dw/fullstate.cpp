@@ -293,12 +293,9 @@ int DataStore::rowsCopy(int start, int end, Buffer source, DataStore *target, in
             into.back().order = (order += OrderGap);
         }
         target->m_lastOrder = order;
-    } else if (&into != &from) {
-        into.reserve(into.size() + std::size_t(end - start + 1));
-        for (int i = start; i <= end; ++i)
-            target->placeRow(destination, at++, copyOf(from[std::size_t(i - 1)]));
     } else {
-        // Rows copied within their buffer are taken before any is placed, as the places move.
+        // Put between rows: the copies are taken before any is placed, as the places move when
+        // the rows are copied within their own buffer.
         Rows copies;
         copies.reserve(std::size_t(end - start + 1));
         for (int i = start; i <= end; ++i)
