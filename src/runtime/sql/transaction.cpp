@@ -1,5 +1,7 @@
 #include "runtime/sql/transaction.h"
 
+#include "runtime/sql/sqlite_threading.h"
+
 #include <QAtomicInt>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -433,6 +435,7 @@ int Transaction::connect()
 
 bool Transaction::open()
 {
+    sqlite_threading::oneThreadPerConnection();
     QSqlDatabase db = connection();
     if (!db.open())
         return false;

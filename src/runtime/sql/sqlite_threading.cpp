@@ -1,0 +1,34 @@
+#include "runtime/sql/sqlite_threading.h"
+
+#include <dlfcn.h>
+
+#include <mutex>
+
+namespace sqlite_threading {
+
+namespace {
+
+// The library's shared-object name, as the driver links it.
+constexpr const char *Library = "libsqlite3.so.0";
+// sqlite3_config's option for "a connection is used by one thread at a time"
+// (SQLITE_CONFIG_MULTITHREAD): the library's locks of its own shared state stay.
+constexpr int ConfigMultiThread = 2;
+
+} // namespace
+
+void oneThreadPerConnection()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Loaded here, the library is the one the driver gets when it loads it later; it stays
+        // loaded, so that the setting lasts.
+        void *library = dlopen(Library, RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return;
+        using Config = int (*)(int, ...);
+        if (auto config = reinterpret_cast<Config>(dlsym(library, "sqlite3_config")))
+            config(ConfigMultiThread);
+    });
+}
+
+} // namespace sqlite_threading
