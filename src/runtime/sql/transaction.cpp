@@ -1,6 +1,6 @@
 #include "runtime/sql/transaction.h"
 
-#include "runtime/sql/sqlite_threading.h"
+#include "runtime/sql/sqlite_library.h"
 
 #include <QAtomicInt>
 #include <QRegularExpression>
@@ -435,7 +435,7 @@ int Transaction::connect()
 
 bool Transaction::open()
 {
-    sqlite_threading::oneThreadPerConnection();
+    sqlite_library::configureOnce();
     QSqlDatabase db = connection();
     if (!db.open())
         return false;

@@ -1,10 +1,10 @@
-#include "runtime/sql/sqlite_threading.h"
+#include "runtime/sql/sqlite_library.h"
 
 #include <dlfcn.h>
 
 #include <mutex>
 
-namespace sqlite_threading {
+namespace sqlite_library {
 
 namespace {
 
@@ -13,10 +13,13 @@ constexpr const char *Library = "libsqlite3.so.0";
 // sqlite3_config's option for "a connection is used by one thread at a time"
 // (SQLITE_CONFIG_MULTITHREAD): the library's locks of its own shared state stay.
 constexpr int ConfigMultiThread = 2;
+// sqlite3_config's option for the library's counts of its memory in use
+// (SQLITE_CONFIG_MEMSTATUS): counted, every allocation takes a lock.
+constexpr int ConfigMemStatus = 9;
 
 } // namespace
 
-void oneThreadPerConnection()
+void configureOnce()
 {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -26,9 +29,11 @@ void oneThreadPerConnection()
         if (!library)
             return;
         using Config = int (*)(int, ...);
-        if (auto config = reinterpret_cast<Config>(dlsym(library, "sqlite3_config")))
+        if (auto config = reinterpret_cast<Config>(dlsym(library, "sqlite3_config"))) {
             config(ConfigMultiThread);
+            config(ConfigMemStatus, 0);
+        }
     });
 }
 
-} // namespace sqlite_threading
+} // namespace sqlite_library
