@@ -40,23 +40,34 @@ odbc_block_reader::Kind readKindOf(ColumnType type)
 }
 
 // A hash of a text's characters, eight bytes at a time: the pool hashes every text a read
-// brings, and a general-purpose hash took a third of its time.
+// brings, and a general-purpose hash took a third of its time. The last word of a text of
+// eight bytes or more is its last eight bytes (overlapping the word before): a shorter word
+// put together byte by byte made the processor wait for it at every text.
 quint32 textHash(QStringView text)
 {
     constexpr quint64 K = 0x9e3779b97f4a7c15ULL;
     const auto *p = reinterpret_cast<const unsigned char *>(text.data());
-    std::size_t bytes = std::size_t(text.size()) * sizeof(QChar);
+    const std::size_t bytes = std::size_t(text.size()) * sizeof(QChar);
     quint64 h = bytes * K;
-    for (; bytes >= 8; bytes -= 8, p += 8) {
-        quint64 w;
-        std::memcpy(&w, p, 8);
-        h = (std::rotl(h, 23) ^ w) * K;
+    quint64 w = 0;
+    if (bytes >= 8) {
+        std::size_t at = 0;
+        for (; at + 8 < bytes; at += 8) {
+            std::memcpy(&w, p + at, 8);
+            h = (std::rotl(h, 23) ^ w) * K;
+        }
+        std::memcpy(&w, p + bytes - 8, 8);
+    } else if (bytes >= 4) {
+        quint32 first, last;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + bytes - 4, 4);
+        w = quint64(first) << 32 | last;
+    } else if (bytes == 2) {
+        quint16 only;
+        std::memcpy(&only, p, 2);
+        w = only;
     }
-    if (bytes > 0) {
-        quint64 w = 0;
-        std::memcpy(&w, p, bytes);
-        h = (std::rotl(h, 23) ^ w) * K;
-    }
+    h = (std::rotl(h, 23) ^ w) * K;
     h ^= h >> 29;
     h *= 0xbf58476d1ce4e5b9ULL;
     h ^= h >> 32;
@@ -247,12 +258,7 @@ public:
                     return false;
                 m_chars.resize(n);
                 m_pools[c].addAll(m_texts.data(), nulls, n, *m_arena, m_chars.data());
-                for (std::size_t i = 0; i < n; ++i) {
-                    if (nulls[i])
-                        block->setNull(int(i), column);
-                    else
-                        block->setTextAt(int(i), column, m_chars[i], m_texts[i].size());
-                }
+                block->setTexts(column, n, m_chars.data(), m_texts.data(), nulls);
                 break;
             }
             case CellKind::Integer:
@@ -262,14 +268,14 @@ public:
                                                                 : fetch.dates(c, m_integers.data(), nulls);
                 if (!ok)
                     return false;
-                putPlain(block, column, m_integers, nulls, &ValueBlock::setInteger);
+                block->setIntegers(column, n, m_integers.data(), nulls);
                 break;
             }
             case CellKind::Real: {
                 m_reals.resize(n);
                 if (!fetch.reals(c, m_reals.data(), nulls))
                     return false;
-                putPlain(block, column, m_reals, nulls, &ValueBlock::setReal);
+                block->setReals(column, n, m_reals.data(), nulls);
                 break;
             }
             case CellKind::Other: {
@@ -332,19 +338,6 @@ public:
 
 private:
     static constexpr int BlockRows = 1024;
-
-    // A fetched column of numbers or dates into the block, NULL where the driver said so.
-    template<class T>
-    static void putPlain(ValueBlock *block, int column, const std::vector<T> &values, const bool *nulls,
-                         void (ValueBlock::*set)(int, int, T))
-    {
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            if (nulls[i])
-                block->setNull(int(i), column);
-            else
-                (block->*set)(int(i), column, values[i]);
-        }
-    }
 
     // The block the general path fills, shrunk to its rows when they do not fill it.
     void closeOpen()

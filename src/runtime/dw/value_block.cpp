@@ -204,6 +204,52 @@ void ValueBlock::setDate(int row, int column, qint64 julianDay)
     setInteger(row, column, julianDay);
 }
 
+namespace {
+
+// The NULL marks of rows [0, rows) from their flags, a word of 64 rows at a time (the marks of
+// later rows kept), and each row's slot through `put`, which writes a NULL's slot too, so that
+// none is left undefined.
+template<class Put>
+void putColumn(quint64 *valued, std::size_t rows, const bool *nulls, Put put)
+{
+    for (std::size_t word = 0; word * 64 < rows; ++word) {
+        const std::size_t first = word * 64;
+        const std::size_t count = std::min<std::size_t>(rows - first, 64);
+        quint64 bits = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const bool isValued = !nulls[first + i];
+            bits |= quint64(isValued) << i;
+            put(first + i, isValued);
+        }
+        const quint64 kept = count == 64 ? 0 : valued[word] & (~quint64(0) << count);
+        valued[word] = kept | bits;
+    }
+}
+
+} // namespace
+
+void ValueBlock::setTexts(int column, std::size_t rows, const QChar *const *chars, const QStringView *texts,
+                          const bool *nulls)
+{
+    Column &c = m_columns[std::size_t(column)];
+    putColumn(c.valued, rows, nulls, [&](std::size_t i, bool valued) {
+        c.texts[i] = valued ? chars[i] : nullptr;
+        c.lengths[i] = valued ? quint32(texts[i].size()) : 0;
+    });
+}
+
+void ValueBlock::setIntegers(int column, std::size_t rows, const qint64 *values, const bool *nulls)
+{
+    Column &c = m_columns[std::size_t(column)];
+    putColumn(c.valued, rows, nulls, [&](std::size_t i, bool valued) { c.integers[i] = valued ? values[i] : 0; });
+}
+
+void ValueBlock::setReals(int column, std::size_t rows, const double *values, const bool *nulls)
+{
+    Column &c = m_columns[std::size_t(column)];
+    putColumn(c.valued, rows, nulls, [&](std::size_t i, bool valued) { c.reals[i] = valued ? values[i] : 0.0; });
+}
+
 void ValueBlock::set(int row, int column, const QVariant &value)
 {
     // A typed null (as a driver gives) is NULL, as everywhere in the engine.

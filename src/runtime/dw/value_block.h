@@ -118,6 +118,12 @@ public:
         markValued(c, row);
     }
     void setDate(int row, int column, qint64 julianDay);
+    // The first `rows` rows of a column at once, as a read's fetch brings them, NULL where
+    // `nulls` says: the NULL marks go in a word at a time, rather than a bit at a time through
+    // memory, which made every row wait for the one before.
+    void setTexts(int column, std::size_t rows, const QChar *const *chars, const QStringView *texts, const bool *nulls);
+    void setIntegers(int column, std::size_t rows, const qint64 *values, const bool *nulls);
+    void setReals(int column, std::size_t rows, const double *values, const bool *nulls);
     // A value of the column's type, or NULL; texts are copied into the arena.
     void set(int row, int column, const QVariant &value);
     // The first `count` rows as a block of that capacity (the texts stay in the same arena).
