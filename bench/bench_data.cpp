@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -264,7 +265,7 @@ QSqlDatabase Database::plainConnection()
     if (QSqlDatabase::contains(name))
         return QSqlDatabase::database(name);
     QString plain = connectString;
-    plain.remove(u";StepAPI=1"_s).remove(u";UseDeclareFetch=1;Fetch=4096"_s);
+    plain.remove(u";StepAPI=1"_s).remove(QRegularExpression(u";UseDeclareFetch=1;Fetch=\\d+"_s));
     QSqlDatabase db = QSqlDatabase::addDatabase(u"QODBC"_s, name);
     db.setDatabaseName(plain);
     if (!db.open())

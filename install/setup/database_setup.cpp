@@ -129,7 +129,7 @@ QString sqliteConnectString(const QString &file, bool mayCreate)
 QString postgresConnectString(const QString &host, int port, const QString &user,
                               const QString &password, const QString &database)
 {
-    QString s = u"DRIVER={QurdexPostgreSQL};Servername=%1;Port=%2;Database=%3;UseDeclareFetch=1;Fetch=4096;UID=%4"_s.arg(
+    QString s = u"DRIVER={QurdexPostgreSQL};Servername=%1;Port=%2;Database=%3;UseDeclareFetch=1;Fetch=1024;UID=%4"_s.arg(
         Transaction::connectValue(host),
         QString::number(port), Transaction::connectValue(database), Transaction::connectValue(user));
     if (!password.isEmpty())

@@ -16,8 +16,9 @@ enum class Engine { Sqlite, PostgreSql };
 // (no braces) and only in ASCII: give a plain relative name from the file's folder.
 // NoCreat keeps the SQLite driver from making an empty database where a file is missing;
 // StepAPI has it hand rows over as SQLite steps through them, not after copying the whole result;
-// UseDeclareFetch and Fetch have the PostgreSQL driver read a result through a cursor, 4096
-// rows at a time, for the same reason.
+// UseDeclareFetch and Fetch have the PostgreSQL driver read a result through a cursor, 1024
+// rows at a time, for the same reason: each block is held beside the rows read so far, and a
+// smaller one would ask the server more often.
 QString sqliteConnectString(const QString &file, bool mayCreate);
 QString postgresConnectString(const QString &host, int port, const QString &user,
                               const QString &password, const QString &database);
