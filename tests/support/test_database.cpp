@@ -2,6 +2,7 @@
 
 #include "database_setup.h"
 #include "runtime/io/password.h"
+#include "runtime/sql/sqlite_library.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -59,6 +60,9 @@ TestDatabase::TestDatabase()
         m_connectString = DatabaseSetup::sqliteConnectString(m_dir.filePath(u"qurdex.db"_s), true);
     }
 
+    // A test process opens its first connection here: the SQLite library is set up first, as
+    // the program sets it up before its own, so that the suite runs it as a desk does.
+    sqlite_library::configureOnce();
     QSqlDatabase conn = QSqlDatabase::addDatabase(u"QODBC"_s, m_connName);
     conn.setDatabaseName(m_connectString);
     if (!conn.open()) {
