@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlResult>
@@ -11,7 +12,11 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <iterator>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace odbc_block_reader {
 
@@ -168,6 +173,140 @@ bool Fetch::dateTimes(std::size_t column, QDateTime *out, bool *nulls) const
     return true;
 }
 
+namespace {
+
+// One set of bound arrays and what the fetch into them returned.
+struct Buffers
+{
+    std::vector<Column> columns;
+    std::vector<SQLUSMALLINT> status;
+    SQLULEN fetched = 0;
+    SQLRETURN rc = SQL_SUCCESS;
+};
+
+// The statement's bound arrays are `b`'s from the next fetch on.
+bool bindTo(SQLHSTMT stmt, Buffers &b)
+{
+    if (!SQL_SUCCEEDED(SQLSetStmtAttr(stmt, SQL_ATTR_ROW_STATUS_PTR, b.status.data(), 0))
+        || !SQL_SUCCEEDED(SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &b.fetched, 0)))
+        return false;
+    for (std::size_t c = 0; c < b.columns.size(); ++c) {
+        Column &column = b.columns[c];
+        if (!SQL_SUCCEEDED(SQLBindCol(stmt, SQLUSMALLINT(c + 1), column.cType, column.data.data(), column.width,
+                                      column.indicators.data())))
+            return false;
+    }
+    return true;
+}
+
+void allocate(Buffers &b, SQLULEN blockRows)
+{
+    b.status.resize(blockRows);
+    for (Column &column : b.columns) {
+        column.data.resize(std::size_t(column.width) * blockRows);
+        column.indicators.resize(blockRows);
+    }
+}
+
+void fetchInto(SQLHSTMT stmt, Buffers &b)
+{
+    b.fetched = 0;
+    b.rc = SQLFetch(stmt);
+}
+
+enum class Step { Next, End, Abandon };
+
+// What one fetch's rows come to: handed over, the end of the rows, or a failure.
+Step take(const Buffers &b, SQLULEN blockRows, const std::function<bool(const Fetch &)> &block)
+{
+    if (b.rc == SQL_NO_DATA)
+        return Step::End;
+    if (!SQL_SUCCEEDED(b.rc) || b.fetched > blockRows)
+        return Step::Abandon;
+    const bool rowsRead = std::all_of(b.status.begin(), b.status.begin() + std::ptrdiff_t(b.fetched),
+                                      [](SQLUSMALLINT s) { return s == SQL_ROW_SUCCESS || s == SQL_ROW_SUCCESS_WITH_INFO; });
+    return rowsRead && block(Fetch(b.columns, b.fetched)) ? Step::Next : Step::Abandon;
+}
+
+// The rest of a long read in two sets of buffers: a thread of its own fetches into one while
+// the caller takes the rows of the other, so that the driver's work and the caller's overlap
+// instead of following each other. The statement is used by that thread alone until it ends
+// (the hand-over under the lock orders what each side wrote before), and by no other meanwhile:
+// the caller makes no call on the connection while `block` runs. `first` holds a fetch already
+// taken; false where the thread could not be started, nothing fetched.
+bool readOverlapped(SQLHSTMT stmt, Buffers &first, SQLULEN blockRows,
+                    const std::function<bool(const Fetch &)> &block, Outcome *outcome)
+{
+    Buffers second;
+    for (const Column &column : first.columns)
+        second.columns.push_back({column.kind, column.cType, column.width, {}, {}});
+    allocate(second, blockRows);
+    Buffers *const sets[2] = {&first, &second};
+    bool filled[2] = {false, false};
+    bool stop = false;
+    std::mutex mutex;
+    std::condition_variable changed;
+
+    const auto fetcher = [&] {
+        for (int i = 1;; i ^= 1) {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stop || !filled[i]; });
+                if (stop)
+                    return;
+            }
+            Buffers &b = *sets[i];
+            if (bindTo(stmt, b))
+                fetchInto(stmt, b);
+            else
+                b.rc = SQL_ERROR;
+            const bool last = !SQL_SUCCEEDED(b.rc);
+            {
+                std::lock_guard lock(mutex);
+                filled[i] = true;
+            }
+            changed.notify_all();
+            if (last)
+                return;
+        }
+    };
+    std::thread thread;
+    try {
+        thread = std::thread(fetcher);
+    } catch (const std::system_error &) {
+        return false;
+    }
+    // However the caller's side ends (`block` may throw), the thread ends before the buffers
+    // and the statement it uses are let go.
+    const auto ended = qScopeGuard([&] {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        thread.join();
+    });
+
+    Step step = Step::Next;
+    for (int i = 1; step == Step::Next; i ^= 1) {
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return filled[i]; });
+        }
+        step = take(*sets[i], blockRows, block);
+        {
+            std::lock_guard lock(mutex);
+            filled[i] = false;
+            stop = step != Step::Next;
+        }
+        changed.notify_all();
+    }
+    *outcome = step == Step::End ? Outcome::Done : Outcome::Abandoned;
+    return true;
+}
+
+} // namespace
+
 Outcome read(QSqlQuery &query, const std::vector<Kind> &kinds, const std::function<bool(const Fetch &)> &block)
 {
     const SQLHSTMT stmt = statementOf(query);
@@ -177,19 +316,17 @@ Outcome read(QSqlQuery &query, const std::vector<Kind> &kinds, const std::functi
     if (!SQL_SUCCEEDED(SQLNumResultCols(stmt, &resultColumns)) || std::size_t(resultColumns) < kinds.size())
         return Outcome::NotStarted;
 
-    std::vector<Column> columns;
-    columns.reserve(kinds.size());
+    Buffers buffers;
+    buffers.columns.reserve(kinds.size());
     std::size_t rowBytes = 0;
     for (std::size_t c = 0; c < kinds.size(); ++c) {
         Column column{kinds[c], 0, 0, {}, {}};
         if (!prepareColumn(stmt, SQLUSMALLINT(c + 1), &column))
             return Outcome::NotStarted;
         rowBytes += std::size_t(column.width) + sizeof(SQLLEN);
-        columns.push_back(std::move(column));
+        buffers.columns.push_back(std::move(column));
     }
     SQLULEN blockRows = std::clamp<SQLULEN>(BlockBytes / std::max<std::size_t>(rowBytes, 1), 16, 1024);
-    std::vector<SQLUSMALLINT> status(blockRows);
-    SQLULEN fetched = 0;
     const auto set = [stmt](SQLINTEGER attribute, SQLPOINTER value) {
         return SQL_SUCCEEDED(SQLSetStmtAttr(stmt, attribute, value, 0));
     };
@@ -201,39 +338,29 @@ Outcome read(QSqlQuery &query, const std::vector<Kind> &kinds, const std::functi
         && granted >= 1 && granted <= blockRows;
     if (ready) {
         blockRows = granted;
-        ready = set(SQL_ATTR_ROW_STATUS_PTR, status.data()) && set(SQL_ATTR_ROWS_FETCHED_PTR, &fetched);
-    }
-    for (std::size_t c = 0; ready && c < columns.size(); ++c) {
-        Column &column = columns[c];
-        column.data.resize(std::size_t(column.width) * blockRows);
-        column.indicators.resize(blockRows);
-        ready = SQL_SUCCEEDED(SQLBindCol(stmt, SQLUSMALLINT(c + 1), column.cType, column.data.data(),
-                                         column.width, column.indicators.data()));
+        allocate(buffers, blockRows);
+        ready = bindTo(stmt, buffers);
     }
     if (!ready) {
         release(stmt);
         return Outcome::NotStarted;
     }
 
+    // A read that fills its first block goes on overlapped; a shorter one (most of a desk's
+    // reads are a few rows) is done without a thread.
     Outcome outcome = Outcome::Done;
-    for (;;) {
-        fetched = 0;
-        const SQLRETURN rc = SQLFetch(stmt);
-        if (rc == SQL_NO_DATA)
-            break;
-        if (!SQL_SUCCEEDED(rc) || fetched > blockRows) {
-            outcome = Outcome::Abandoned;
-            break;
-        }
-        const bool rowsRead = std::all_of(status.begin(), status.begin() + std::ptrdiff_t(fetched), [](SQLUSMALLINT s) {
-            return s == SQL_ROW_SUCCESS || s == SQL_ROW_SUCCESS_WITH_INFO;
-        });
-        if (!rowsRead || !block(Fetch(columns, fetched))) {
-            outcome = Outcome::Abandoned;
-            break;
+    fetchInto(stmt, buffers);
+    const bool full = SQL_SUCCEEDED(buffers.rc) && buffers.fetched == blockRows;
+    Step step = take(buffers, blockRows, block);
+    if (step == Step::Next && !(full && readOverlapped(stmt, buffers, blockRows, block, &outcome))) {
+        while (step == Step::Next) {
+            fetchInto(stmt, buffers);
+            step = take(buffers, blockRows, block);
         }
     }
-    release(stmt);
+    if (step == Step::Abandon)
+        outcome = Outcome::Abandoned;
+    release(stmt);   // whichever set was bound last, the statement holds none of it after this
     return outcome;
 }
 

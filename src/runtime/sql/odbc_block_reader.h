@@ -35,16 +35,17 @@ class Fetch
 {
 public:
     std::size_t rows() const { return m_rows; }
-    // Views of the bound buffer, valid until the next fetch.
+    // Views of the bound buffer, valid while the `block` they were handed to runs.
     bool texts(std::size_t column, QStringView *out, bool *nulls) const;
     bool integers(std::size_t column, qint64 *out, bool *nulls) const;
     bool reals(std::size_t column, double *out, bool *nulls) const;
     bool dates(std::size_t column, qint64 *julianDays, bool *nulls) const;
     bool dateTimes(std::size_t column, QDateTime *out, bool *nulls) const;
 
-private:
-    friend Outcome read(QSqlQuery &, const std::vector<Kind> &, const std::function<bool(const Fetch &)> &);
+    // Made by the reader over its bound columns (a type of its own).
     Fetch(const std::vector<Column> &columns, std::size_t rows) : m_columns(columns), m_rows(rows) {}
+
+private:
     const std::vector<Column> &m_columns;
     std::size_t m_rows;
 };
@@ -53,6 +54,9 @@ private:
 // first kinds.size() columns are read, each as its kind; `block` receives the rows of each
 // fetch, and returns false to abandon the read (a value did not fit). The statement's cursor
 // stays for query.finish() or a new exec().
+// Past its first full block a read goes on in two sets of buffers, the next fetch made on a
+// thread of the reader's own while `block` takes the one before on the caller's thread; `block`
+// must therefore make no call on the query's connection.
 Outcome read(QSqlQuery &query, const std::vector<Kind> &kinds, const std::function<bool(const Fetch &)> &block);
 
 } // namespace odbc_block_reader
