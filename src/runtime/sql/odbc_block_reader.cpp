@@ -36,7 +36,9 @@ static_assert(sizeof(SQLWCHAR) == sizeof(QChar), "ODBC wide characters are UTF-1
 // Longer texts than this are left to the usual path, which reads any length.
 constexpr SQLULEN MaxTextChars = 1024;
 // The buffers of one block stay near this size; a block holds at least 16 and at most 1024 rows.
-constexpr std::size_t BlockBytes = std::size_t(1) << 20;
+// A long read holds two blocks' buffers (see readOverlapped): together they take what one block
+// of twice the size took, so that a re-read's peak stays where it was.
+constexpr std::size_t BlockBytes = std::size_t(1) << 19;
 
 // The statement handle of a query run by Qt's ODBC driver, or null.
 SQLHSTMT statementOf(const QSqlQuery &query)
