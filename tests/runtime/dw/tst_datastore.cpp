@@ -134,6 +134,7 @@ private slots:
     void retrieveErrors();
     void retrieveManyRows_data();
     void retrieveManyRows();
+    void retrieveLostMidway();
     void status_data();
     void status();
     void updateStatements();
@@ -357,6 +358,42 @@ void TestDataStore::retrieveManyRows()
     QCOMPARE(ds.reset(), 1);
     QCOMPARE(item.toString(), u"备注2'\"~"_s);
     QCOMPARE(evaluated.toString(), u"R0000003"_s);
+}
+
+void TestDataStore::retrieveLostMidway()
+{
+    if (!TestDatabase::isPostgreSql())
+        QSKIP("the embedded database has no session that the server could end");
+    constexpr int Rows = 3000;
+    const auto rplId = [](int i) { return u"R%1"_s.arg(i, 7, 10, QChar(u'0')); };
+    QVERIFY(insertLines(Rows, [](int i) { return QVariant(u"备注%1"_s.arg(i)); }, rplId));
+
+    DataStore ds;
+    open(ds, linesSyntax);
+    QList<DbError> reported;
+    ds.setDbErrorHandler([&](const DbError &e) {
+        reported.append(e);
+        return 1;
+    });
+    QCOMPARE(ds.retrieve({u"B0001"_s}), Rows);
+    // The server ends the session as it reaches the 2 500th row, in the third block of the read
+    // (1 024 rows a block): rows come as they are scanned, so the first blocks were handed over.
+    QCOMPARE(ds.modify(u"datawindow.table.select='SELECT sd_id, sdd_order, sdd_rmk, CASE WHEN sdd_order = 2500 "
+                       "THEN CAST(pg_terminate_backend(pg_backend_pid()) AS varchar) ELSE rpl_id END "
+                       "FROM sendw_detail WHERE sd_id = :psdid'"_s),
+             QString());
+    QCOMPARE(ds.retrieve({u"B0001"_s}), -1);
+    QCOMPARE(reported.size(), 1);
+    QCOMPARE(reported.first().cause, Transaction::Cause::ConnectionLost);
+    QCOMPARE(ds.rowCount(), 0);   // no part of the read is shown as if it were all
+
+    // Once the action has ended, the next read reconnects and brings every row.
+    QTRY_VERIFY(m_desk->trans.ensureConnected());
+    QCOMPARE(ds.modify(u"datawindow.table.select='SELECT sd_id, sdd_order, sdd_rmk, rpl_id FROM sendw_detail "
+                       "WHERE sd_id = :psdid ORDER BY sdd_order'"_s),
+             QString());
+    QCOMPARE(ds.retrieve({u"B0001"_s}), Rows);
+    QCOMPARE(ds.getItemString(Rows, u"rpl_id"_s), rplId(Rows));
 }
 
 void TestDataStore::retrieveErrors()
