@@ -110,6 +110,16 @@ void compareRows(const DataStore &copy, const DataStore &source, Buffer buffer)
     }
 }
 
+// Every database error of the store goes into `reported`, taken over by the handler (no
+// standard report).
+void collectErrors(DataStore &ds, QList<DbError> &reported)
+{
+    ds.setDbErrorHandler([&reported](const DbError &e) {
+        reported.append(e);
+        return 1;
+    });
+}
+
 // Order 00001's stored lines as "number:repair order:remark", in line order.
 QStringList storedLines(const TestDatabase &db)
 {
@@ -371,10 +381,7 @@ void TestDataStore::retrieveLostMidway()
     DataStore ds;
     open(ds, linesSyntax);
     QList<DbError> reported;
-    ds.setDbErrorHandler([&](const DbError &e) {
-        reported.append(e);
-        return 1;
-    });
+    collectErrors(ds, reported);
     QCOMPARE(ds.retrieve({u"B0001"_s}), Rows);
     // The server ends the session as it reaches the 2 500th row, in the third block of the read
     // (1 024 rows a block): rows come as they are scanned, so the first blocks were handed over.
@@ -402,10 +409,7 @@ void TestDataStore::retrieveErrors()
     DataStore ds;
     QCOMPARE(ds.create(headerSyntax), 1);
     QList<DbError> reported;
-    ds.setDbErrorHandler([&](const DbError &e) {
-        reported.append(e);
-        return 1;
-    });
+    collectErrors(ds, reported);
     QCOMPARE(ds.retrieve({u"1"_s}), -1);   // no transaction yet
     ds.setTransObject(&desk.trans);
     QCOMPARE(ds.retrieve(), -1);           // the argument is missing
@@ -531,10 +535,7 @@ void TestDataStore::conflictBetweenDesks()
         QCOMPARE(ds->retrieve({u"00001"_s}), 1);
     }
     QList<DbError> reported;
-    b.setDbErrorHandler([&](const DbError &e) {
-        reported.append(e);
-        return 1;
-    });
+    collectErrors(b, reported);
     QCOMPARE(a.setItem(1, u"sd_addr"_s, u"甲地址"_s), 1);
     QCOMPARE(a.update(), 1);
     if (secondDeletes)
@@ -664,10 +665,7 @@ void TestDataStore::keyCycleNeedsEveryColumn()
     DataStore lines;
     open(lines, linesWithoutRemarkSyntax);
     QList<DbError> reported;
-    lines.setDbErrorHandler([&](const DbError &e) {
-        reported.append(e);
-        return 1;
-    });
+    collectErrors(lines, reported);
     QCOMPARE(lines.retrieve({u"00001"_s}), 5);
     QCOMPARE(lines.setItem(1, u"sdd_order"_s, 2), 1);
     QCOMPARE(lines.setItem(2, u"sdd_order"_s, 1), 1);
