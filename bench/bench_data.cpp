@@ -1,6 +1,7 @@
 #include "bench_data.h"
 
 #include "database_setup.h"
+#include "runtime/sql/sqlite_library.h"
 
 #include <QDate>
 #include <QDir>
@@ -121,6 +122,9 @@ bool insertBatches(QSqlDatabase &db, const QString &table, int columns, int rows
 
 bool fill(const QString &connectString, DatabaseSetup::Engine engine, int rows)
 {
+    // The SQLite library set up as the program sets it before its first connection: set up
+    // later, the generator's connection would leave it with its locks on for the whole run.
+    sqlite_library::configureOnce();
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QODBC"_s, u"bench-fill"_s);
@@ -264,6 +268,7 @@ QSqlDatabase Database::plainConnection()
     const QString name = u"bench-plain-%1-%2"_s.arg(int(engine)).arg(rows);
     if (QSqlDatabase::contains(name))
         return QSqlDatabase::database(name);
+    sqlite_library::configureOnce();   // as in fill()
     QString plain = connectString;
     plain.remove(u";StepAPI=1"_s).remove(QRegularExpression(u";UseDeclareFetch=1;Fetch=\\d+"_s));
     QSqlDatabase db = QSqlDatabase::addDatabase(u"QODBC"_s, name);
