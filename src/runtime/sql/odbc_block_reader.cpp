@@ -234,9 +234,8 @@ Step take(const Buffers &b, SQLULEN blockRows, const std::function<bool(const Fe
 // the caller takes the rows of the other, so that the driver's work and the caller's overlap
 // instead of following each other. The statement is used by that thread alone until it ends
 // (the hand-over under the lock orders what each side wrote before), and by no other meanwhile:
-// the caller makes no call on the connection while `block` runs. `first` holds the read's first
-// fetch, not yet taken: its rows are taken while the second fetch is made. False where the
-// thread could not be started, nothing taken or fetched.
+// the caller makes no call on the connection while `block` runs. `first` holds a fetch already
+// taken; false where the thread could not be started, nothing fetched.
 bool readOverlapped(SQLHSTMT stmt, Buffers &first, SQLULEN blockRows,
                     const std::function<bool(const Fetch &)> &block, Outcome *outcome)
 {
@@ -245,7 +244,7 @@ bool readOverlapped(SQLHSTMT stmt, Buffers &first, SQLULEN blockRows,
         second.columns.push_back({column.kind, column.cType, column.width, {}, {}});
     allocate(second, blockRows);
     Buffers *const sets[2] = {&first, &second};
-    bool filled[2] = {true, false};
+    bool filled[2] = {false, false};
     bool stop = false;
     std::mutex mutex;
     std::condition_variable changed;
@@ -291,7 +290,7 @@ bool readOverlapped(SQLHSTMT stmt, Buffers &first, SQLULEN blockRows,
     });
 
     Step step = Step::Next;
-    for (int i = 0; step == Step::Next; i ^= 1) {
+    for (int i = 1; step == Step::Next; i ^= 1) {
         {
             std::unique_lock lock(mutex);
             changed.wait(lock, [&] { return filled[i]; });
@@ -354,14 +353,15 @@ Outcome read(QSqlQuery &query, const std::vector<Kind> &kinds, const std::functi
     Outcome outcome = Outcome::Done;
     fetchInto(stmt, buffers);
     const bool full = SQL_SUCCEEDED(buffers.rc) && buffers.fetched == blockRows;
-    if (!(full && readOverlapped(stmt, buffers, blockRows, block, &outcome))) {
-        Step step = take(buffers, blockRows, block);
+    Step step = take(buffers, blockRows, block);
+    if (step == Step::Next && !(full && readOverlapped(stmt, buffers, blockRows, block, &outcome))) {
         while (step == Step::Next) {
             fetchInto(stmt, buffers);
             step = take(buffers, blockRows, block);
         }
-        outcome = step == Step::End ? Outcome::Done : Outcome::Abandoned;
     }
+    if (step == Step::Abandon)
+        outcome = Outcome::Abandoned;
     release(stmt);   // whichever set was bound last, the statement holds none of it after this
     return outcome;
 }
