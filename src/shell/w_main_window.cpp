@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -119,7 +120,14 @@ void w_main_window::toolBar_settled()
     const int height = toolBar->height();
     if (qurdex *app = qurdex::current())
         toolBar->setWindowTitle(app->toolbarframetitle);
-    toolBar->setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // The window is told its new flags as it stands: setWindowFlags() would hide it and show
+    // it again while the window manager is still taking it on, and a window manager that
+    // gets the second map before it has let go of the first window leaves it unmapped (seen
+    // on a loaded machine: the toolbar gone from the screen).
+    const Qt::WindowFlags flags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    toolBar->overrideWindowFlags(flags);
+    if (QWindow *window = toolBar->windowHandle())
+        window->setFlags(flags);
     toolBar->setGeometry(QRect(at, QSize(units::toPixelsX(1980), height)));
     toolBar->show();
 }
