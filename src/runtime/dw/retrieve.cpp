@@ -134,8 +134,8 @@ public:
                     __builtin_prefetch(&m_slots[m_hashes[i + SlotAhead] & mask]);
                 if (i + TextAhead < n) {
                     const Slot &ahead = m_slots[m_hashes[i + TextAhead] & mask];
-                    if (ahead.chars)
-                        __builtin_prefetch(ahead.chars);
+                    if (ahead.length)
+                        __builtin_prefetch(arena.charsOf(m_lane, ahead.ref));
                 }
             }
             out[i] = nulls[i] ? nullptr : add(texts[i], m_hashes[i], arena);
@@ -155,33 +155,48 @@ public:
 private:
     static constexpr std::size_t Window = 4096;
     static constexpr std::size_t MaxTexts = std::size_t(1) << 20;
+    // A held text in eight bytes: where it lies in the pool's lane, its length and the upper
+    // half of its hash (the lower half places it), so that most texts that are not it are
+    // told apart without reading their characters. A slot of length 0 is empty: an empty
+    // text is not pooled, as it takes no room.
     struct Slot
     {
-        const QChar *chars = nullptr;
-        quint32 length = 0;
-        quint32 hash = 0;
+        quint32 ref = 0;
+        quint16 length = 0;
+        quint16 tag = 0;
     };
+    static quint16 tagOf(quint32 hash) { return quint16(hash >> 16); }
 
     const QChar *add(QStringView text, quint32 hash, TextArena &arena)
     {
-        // The table grows at three quarters full: a smaller table stays in the processor's
-        // cache, which pays more than the shorter probes of an emptier one.
-        if (m_used * 4 >= m_slots.size() * 3)
-            grow();
+        const qsizetype n = text.size();
+        if (n == 0 || n > TextArena::LaneRefMax)
+            return arena.add(text);
+        // The table grows at seven eighths full: a smaller table stays in the processor's
+        // cache, which pays more than the shorter probes of an emptier one, and a read's
+        // tables are most of what it holds beside its rows.
+        if (m_used * 8 >= m_slots.size() * 7)
+            grow(arena);
         const std::size_t mask = m_slots.size() - 1;
+        const quint16 tag = tagOf(hash);
         std::size_t i = hash & mask;
-        while (m_slots[i].chars) {
+        while (m_slots[i].length) {
             const Slot &s = m_slots[i];
-            if (s.hash == hash && s.length == quint32(text.size())
-                && sameChars(s.chars, text.data(), std::size_t(text.size()))) {
-                ++m_found;
-                count();
-                return s.chars;
+            if (s.tag == tag && s.length == quint16(n)) {
+                const QChar *held = arena.charsOf(m_lane, s.ref);
+                if (sameChars(held, text.data(), std::size_t(n))) {
+                    ++m_found;
+                    count();
+                    return held;
+                }
             }
             i = (i + 1) & mask;
         }
-        const QChar *chars = arena.add(text, m_lane);
-        m_slots[i] = {chars, quint32(text.size()), hash};
+        const QChar *chars = nullptr;
+        const quint32 ref = arena.addRef(text, m_lane, &chars);
+        if (ref == TextArena::NoRef)
+            return arena.add(text);
+        m_slots[i] = {ref, quint16(n), tag};
         ++m_used;
         count();
         return chars;
@@ -198,15 +213,18 @@ private:
         }
         m_seen = m_found = 0;
     }
-    void grow()
+    // A slot keeps half of its text's hash: the texts are hashed again to be placed in the
+    // larger table, from their characters in the lane.
+    void grow(const TextArena &arena)
     {
         std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(std::max<std::size_t>(64, m_slots.size() * 2)));
+        const std::size_t mask = m_slots.size() - 1;
         for (const Slot &s : old) {
-            if (!s.chars)
+            if (!s.length)
                 continue;
-            std::size_t i = s.hash & (m_slots.size() - 1);
-            while (m_slots[i].chars)
-                i = (i + 1) & (m_slots.size() - 1);
+            std::size_t i = textHash(QStringView(arena.charsOf(m_lane, s.ref), s.length)) & mask;
+            while (m_slots[i].length)
+                i = (i + 1) & mask;
             m_slots[i] = s;
         }
     }

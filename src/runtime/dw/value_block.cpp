@@ -13,7 +13,7 @@ namespace {
 // Chunks grow from a few hundred characters (a store of a few rows stays small) to this; at
 // most one chunk per lane is partly empty, and chunks this small come from the heap's free
 // room rather than pages of their own.
-constexpr qsizetype MaxChunk = qsizetype(1) << 14;
+constexpr qsizetype MaxChunk = TextArena::LaneRefMax;
 
 std::size_t bitWords(int capacity) { return (std::size_t(capacity) + 63) / 64; }
 
@@ -59,27 +59,52 @@ const QChar *TextArena::add(QStringView text, std::size_t lane)
     static const QChar empty[1] = {};
     if (n == 0)
         return empty;
+    // A text longer than a chunk gets a chunk of its own; the lane's current one stays in use.
+    if (n > MaxChunk) {
+        m_chunks.emplace_back(new QChar[std::size_t(n)]);
+        std::memcpy(m_chunks.back().get(), text.data(), std::size_t(n) * sizeof(QChar));
+        return m_chunks.back().get();
+    }
+    return put(roomFor(n, lane), text);
+}
+
+quint32 TextArena::addRef(QStringView text, std::size_t lane, const QChar **chars)
+{
+    const qsizetype n = text.size();
+    if (n == 0 || n > LaneRefMax)
+        return NoRef;
+    Lane &l = roomFor(n, lane);
+    const std::size_t chunk = l.bases.size() - 1;
+    if (chunk > (NoRef >> ChunkBits) - 1)
+        return NoRef;   // more chunks than a reference can name (some 4 000 million characters)
+    QChar *at = put(l, text);
+    *chars = at;
+    return quint32(chunk) << ChunkBits | quint32(at - l.bases.back());
+}
+
+TextArena::Lane &TextArena::roomFor(qsizetype n, std::size_t lane)
+{
     if (lane >= m_lanes.size())
         m_lanes.resize(lane + 1);
     Lane &l = m_lanes[lane];
     if (n > l.room) {
-        // A text longer than a chunk gets a chunk of its own; the current one stays in use.
-        if (n > MaxChunk) {
-            m_chunks.emplace_back(new QChar[std::size_t(n)]);
-            std::memcpy(m_chunks.back().get(), text.data(), std::size_t(n) * sizeof(QChar));
-            return m_chunks.back().get();
-        }
         while (l.chunkSize < n)
             l.chunkSize *= 2;
         m_chunks.emplace_back(new QChar[std::size_t(l.chunkSize)]);
         l.next = m_chunks.back().get();
+        l.bases.push_back(l.next);
         l.room = l.chunkSize;
         l.chunkSize = std::min(l.chunkSize * 2, MaxChunk);
     }
+    return l;
+}
+
+QChar *TextArena::put(Lane &l, QStringView text)
+{
     QChar *at = l.next;
-    std::memcpy(at, text.data(), std::size_t(n) * sizeof(QChar));
-    l.next += n;
-    l.room -= n;
+    std::memcpy(at, text.data(), std::size_t(text.size()) * sizeof(QChar));
+    l.next += text.size();
+    l.room -= text.size();
     return at;
 }
 

@@ -41,13 +41,31 @@ public:
     // memory instead of spread between every other text of the read.
     const QChar *add(QStringView text, std::size_t lane = 0);
 
+    // A lane's text found again by 32 bits instead of a pointer: the chunk of the lane it lies
+    // in and its place there. A text pool's table holds one per text it shares, and half the
+    // size of a pointer with its length keeps the table in the processor's cache. Texts of
+    // 1 to LaneRefMax characters have one; addRef gives NoRef (and no copy) to any other.
+    static constexpr quint32 NoRef = ~quint32(0);
+    static constexpr qsizetype LaneRefMax = qsizetype(1) << 14;
+    quint32 addRef(QStringView text, std::size_t lane, const QChar **chars);
+    const QChar *charsOf(std::size_t lane, quint32 ref) const
+    {
+        return m_lanes[lane].bases[ref >> ChunkBits] + (ref & (LaneRefMax - 1));
+    }
+
 private:
+    static constexpr int ChunkBits = 14;   // a lane's chunks hold at most 2^14 characters
+    static_assert(LaneRefMax == qsizetype(1) << ChunkBits);
     struct Lane
     {
         QChar *next = nullptr;
         qsizetype room = 0;
-        qsizetype chunkSize = 256;   // grows to MaxChunk as the lane grows
+        qsizetype chunkSize = 256;   // grows to the largest chunk as the lane grows
+        std::vector<QChar *> bases;  // the lane's chunks in the order they were made
     };
+    // Room for n characters (1 to LaneRefMax) at the lane's next place.
+    Lane &roomFor(qsizetype n, std::size_t lane);
+    static QChar *put(Lane &l, QStringView text);
     std::vector<std::unique_ptr<QChar[]>> m_chunks;
     std::vector<Lane> m_lanes;
 };

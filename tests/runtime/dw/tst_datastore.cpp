@@ -302,11 +302,14 @@ void TestDataStore::retrieveManyRows_data()
 {
     QTest::addColumn<int>("longRow");      // a row whose remark is longer than its column, 0: none
     QTest::addColumn<int>("longLength");
-    QTest::newRow("values of every kind") << 0 << 0;
+    QTest::addColumn<int>("distinct");     // remarks repeat after this many rows, 0: never
+    QTest::newRow("values of every kind") << 0 << 0 << 0;
+    // Remarks that repeat are held once each, in tables that grow as they come.
+    QTest::newRow("remarks repeating") << 0 << 0 << 700;
     // SQLite keeps a longer text than the column declares; it must arrive whole.
-    QTest::newRow("a text past its width") << 1500 << 40;
-    QTest::newRow("a text past any buffer") << 2999 << 5000;
-    QTest::newRow("a text past a block of texts") << 3000 << 70000;
+    QTest::newRow("a text past its width") << 1500 << 40 << 0;
+    QTest::newRow("a text past any buffer") << 2999 << 5000 << 0;
+    QTest::newRow("a text past a block of texts") << 3000 << 70000 << 0;
 }
 
 bool TestDataStore::insertLines(int rows, const std::function<QVariant(int)> &remark,
@@ -335,15 +338,17 @@ void TestDataStore::retrieveManyRows()
 {
     QFETCH(int, longRow);
     QFETCH(int, longLength);
+    QFETCH(int, distinct);
     if (longRow > 0 && TestDatabase::isPostgreSql())
         QSKIP("PostgreSQL keeps no text longer than its column");
     constexpr int Rows = 3000;
     const QString longText(longLength, u'长');
+    const auto remark = [distinct](int i) { return u"备注%1'\"~"_s.arg(distinct ? i % distinct : i); };
     QVERIFY(insertLines(Rows, [&](int i) {
         return i == longRow ? QVariant(longText)
             : i % 7 == 0    ? QVariant(QMetaType::fromType<QString>())
             : i % 11 == 0   ? QVariant(QString(u""_s))
-                            : QVariant(u"备注%1'\"~"_s.arg(i));
+                            : QVariant(remark(i));
     }, [](int i) { return u"R%1"_s.arg(i, 7, 10, QChar(u'0')); }));
 
     DataStore ds;
@@ -359,7 +364,7 @@ void TestDataStore::retrieveManyRows()
         else if (i % 11 == 0)
             QCOMPARE(rmk, QVariant(QString()));
         else
-            QCOMPARE(rmk.toString(), u"备注%1'\"~"_s.arg(i));
+            QCOMPARE(rmk.toString(), remark(i));
         QCOMPARE(ds.getItemString(i, u"rpl_id"_s), u"R%1"_s.arg(i, 7, 10, QChar(u'0')));
     }
     // Values handed out keep their texts once the rows are let go.
