@@ -36,9 +36,12 @@ static_assert(sizeof(SQLWCHAR) == sizeof(QChar), "ODBC wide characters are UTF-1
 // Longer texts than this are left to the usual path, which reads any length.
 constexpr SQLULEN MaxTextChars = 1024;
 // The buffers of one block stay near this size; a block holds at least 16 and at most 1024 rows.
-// A long read holds two blocks' buffers (see readOverlapped): together they take what one block
-// of twice the size took, so that a re-read's peak stays where it was.
-constexpr std::size_t BlockBytes = std::size_t(1) << 19;
+// A long read holds two blocks' buffers (see readOverlapped). Their texts are bound at their
+// columns' full widths, several times what a desk's texts take in the rows, so the buffers are
+// kept small: beside a list of 10 000 orders two sets of 512 KB made a fifth of a re-read's
+// peak, while blocks of some 160 of its rows fetch as fast (each fetch costs a few microseconds;
+// the rows' own blocks are made one per fetch, and a smaller one would add to every row).
+constexpr std::size_t BlockBytes = std::size_t(1) << 17;
 
 // The statement handle of a query run by Qt's ODBC driver, or null.
 SQLHSTMT statementOf(const QSqlQuery &query)
