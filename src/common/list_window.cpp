@@ -184,6 +184,10 @@ void printCopy(DataWindowControl *list, DataWindowControl *copy, const QString &
             target->sort();
     }
     gf_dw_printpreview(copy);
+    // The preview is a response window: it has closed, and the hidden copy has served. Its
+    // rows share the list's values only until the list reads again; kept, they would hold the
+    // rows the list let go, as many as it holds, until the next print.
+    target->reset();
 }
 
 } // namespace ListWindow
