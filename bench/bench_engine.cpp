@@ -355,6 +355,7 @@ void BM_Reread_DataStore(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["peak_ratio"] = ratio;
+    state.counters["rows_kb"] = rows / 1024;
     state.SetItemsProcessed(state.iterations() * rowsOf(state));
 }
 

@@ -168,15 +168,17 @@ void BM_List_Search(benchmark::State &state)
     closeList(list);
 }
 
-// "打印列表" until the preview has painted its first page; counter growth_ratio: the highest
-// heap in use meanwhile, over the list's own.
+// "打印列表" until the preview has painted its first page; counters growth_bytes: the highest
+// heap growth meanwhile, growth_ratio: that over the list's own heap, held_ratio: the heap the
+// list window holds once it has printed and read again (coming back to it) over the list's own.
 void BM_List_PreviewFirstPage(benchmark::State &state)
 {
     if (!connect(state))
         return;
     const double bytes = listBytes();
+    const std::size_t empty = BenchData::heapInUse();
     w_past_rpllist *list = openList();
-    double ratio = 0;
+    double growth = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto peak = std::make_unique<BenchData::PeakHeap>();
@@ -186,7 +188,7 @@ void BM_List_PreviewFirstPage(benchmark::State &state)
                 preview->dw_print->grab();
                 painted = true;
                 state.PauseTiming();
-                ratio = peak->growth() / bytes;
+                growth = peak->growth();
                 state.ResumeTiming();
             }
             w->close();
@@ -200,7 +202,11 @@ void BM_List_PreviewFirstPage(benchmark::State &state)
         settle();
         state.ResumeTiming();
     }
-    state.counters["growth_ratio"] = ratio;
+    state.counters["growth_bytes"] = growth;
+    state.counters["growth_ratio"] = growth / bytes;
+    list->onActivate();
+    settle();
+    state.counters["held_ratio"] = double(BenchData::heapInUse() - empty) / bytes;
     closeList(list);
 }
 
