@@ -103,26 +103,26 @@ bool sameChars(const QChar *a, const QChar *b, std::size_t length)
 }
 
 // Holds each text of a column once while the column repeats its texts: a row's text that
-// equals one held already points at the same characters. Lists repeat a few values in many
-// rows (a status, a way, a customer, a product), so this saves most of their text. A column
-// is judged by each window of its values: one in which few were found held already (serials,
-// remarks) ends the pooling, the texts held so far staying where they are. Its texts lie in
-// a lane of the arena of their own, near each other.
+// equals one held already is the same text of the column's lane, which the row's cell names by
+// its reference. Lists repeat a few values in many rows (a status, a way, a customer, a
+// product), so this saves most of their text, and of their cells. A column is judged by each
+// window of its values: one in which few were found held already (serials, remarks) ends the
+// pooling once the fetch at hand is in (a block holds one form per column), the texts held so
+// far staying where they are.
 class TextPool
 {
 public:
     explicit TextPool(std::size_t lane) : m_lane(lane) {}
 
-    // The characters for each non-NULL text of a fetch's column, in `out`. The texts are
-    // hashed first and their slots asked for ahead, so that the memory fetches the slots
-    // (and the held texts) of later rows while this one is compared.
-    void addAll(const QStringView *texts, const bool *nulls, std::size_t n, TextArena &arena, const QChar **out)
+    bool pooling() const { return m_pooling; }
+    std::size_t lane() const { return m_lane; }
+
+    // The reference of each non-NULL text of a fetch's column, in `out`; false where a text
+    // cannot have one. The texts are hashed first and their slots asked for ahead, so that
+    // the memory fetches the slots (and the held texts) of later rows while this one is
+    // compared.
+    bool refAll(const QStringView *texts, const bool *nulls, std::size_t n, TextArena &arena, quint32 *out)
     {
-        if (!m_pooling) {
-            for (std::size_t i = 0; i < n; ++i)
-                out[i] = nulls[i] ? nullptr : arena.add(texts[i]);
-            return;
-        }
         m_hashes.resize(n);
         for (std::size_t i = 0; i < n; ++i)
             m_hashes[i] = nulls[i] ? 0 : textHash(texts[i]);
@@ -134,60 +134,66 @@ public:
                     __builtin_prefetch(&m_slots[m_hashes[i + SlotAhead] & mask]);
                 if (i + TextAhead < n) {
                     const Slot &ahead = m_slots[m_hashes[i + TextAhead] & mask];
-                    if (ahead.length)
+                    if (ahead.ref != TextArena::NoRef)
                         __builtin_prefetch(arena.charsOf(m_lane, ahead.ref));
                 }
             }
-            out[i] = nulls[i] ? nullptr : add(texts[i], m_hashes[i], arena);
-            if (!m_pooling) {
-                for (++i; i < n; ++i)
-                    out[i] = nulls[i] ? nullptr : arena.add(texts[i]);
-                return;
-            }
+            if (nulls[i])
+                continue;
+            out[i] = find(texts[i], m_hashes[i], arena);
+            if (out[i] == TextArena::NoRef)
+                return false;
         }
+        if (m_ending)
+            end();
+        return true;
     }
 
+    // One text's characters (the general path's rows keep pointers).
     const QChar *add(QStringView text, TextArena &arena)
     {
-        return m_pooling ? add(text, textHash(text), arena) : arena.add(text);
+        if (!m_pooling)
+            return arena.add(text);
+        const quint32 ref = find(text, textHash(text), arena);
+        const QChar *chars = ref == TextArena::NoRef ? arena.add(text) : arena.charsOf(m_lane, ref);
+        if (m_ending)
+            end();
+        return chars;
     }
 
 private:
     static constexpr std::size_t Window = 4096;
     static constexpr std::size_t MaxTexts = std::size_t(1) << 20;
-    // A held text in eight bytes: where it lies in the pool's lane, its length and the upper
-    // half of its hash (the lower half places it), so that most texts that are not it are
-    // told apart without reading their characters. A slot of length 0 is empty: an empty
-    // text is not pooled, as it takes no room.
+    // A held text in eight bytes: its reference in the pool's lane (NoRef: an empty slot) and
+    // its hash, so that texts that are not it are told apart without reading their characters.
     struct Slot
     {
-        quint32 ref = 0;
-        quint16 length = 0;
-        quint16 tag = 0;
+        quint32 ref = TextArena::NoRef;
+        quint32 hash = 0;
     };
-    static quint16 tagOf(quint32 hash) { return quint16(hash >> 16); }
 
-    const QChar *add(QStringView text, quint32 hash, TextArena &arena)
+    // The reference of the held text equal to `text`, held now if none was; NoRef where the
+    // text cannot have one.
+    quint32 find(QStringView text, quint32 hash, TextArena &arena)
     {
         const qsizetype n = text.size();
-        if (n == 0 || n > TextArena::LaneRefMax)
-            return arena.add(text);
+        if (n > TextArena::LaneRefMax)
+            return TextArena::NoRef;
         // The table grows at seven eighths full: a smaller table stays in the processor's
         // cache, which pays more than the shorter probes of an emptier one, and a read's
         // tables are most of what it holds beside its rows.
         if (m_used * 8 >= m_slots.size() * 7)
-            grow(arena);
+            grow();
         const std::size_t mask = m_slots.size() - 1;
-        const quint16 tag = tagOf(hash);
         std::size_t i = hash & mask;
-        while (m_slots[i].length) {
+        while (m_slots[i].ref != TextArena::NoRef) {
             const Slot &s = m_slots[i];
-            if (s.tag == tag && s.length == quint16(n)) {
-                const QChar *held = arena.charsOf(m_lane, s.ref);
-                if (sameChars(held, text.data(), std::size_t(n))) {
+            if (s.hash == hash) {
+                const QStringView held = arena.textOf(m_lane, s.ref);
+                if (held.size() == n && sameChars(held.data(), text.data(), std::size_t(n))) {
                     ++m_found;
                     count();
-                    return held;
+                    return s.ref;
                 }
             }
             i = (i + 1) & mask;
@@ -195,35 +201,36 @@ private:
         const QChar *chars = nullptr;
         const quint32 ref = arena.addRef(text, m_lane, &chars);
         if (ref == TextArena::NoRef)
-            return arena.add(text);
-        m_slots[i] = {ref, quint16(n), tag};
+            return ref;
+        m_slots[i] = {ref, hash};
         ++m_used;
         count();
-        return chars;
+        return ref;
     }
     void count()
     {
         if (++m_seen < Window)
             return;
         // Fewer than one in eight found: the column's texts hardly repeat.
-        if (m_found < Window / 8 || m_used > MaxTexts) {
-            m_pooling = false;
-            m_slots = {};
-            m_hashes = {};
-        }
+        if (m_found < Window / 8 || m_used > MaxTexts)
+            m_ending = true;
         m_seen = m_found = 0;
     }
-    // A slot keeps half of its text's hash: the texts are hashed again to be placed in the
-    // larger table, from their characters in the lane.
-    void grow(const TextArena &arena)
+    void end()
+    {
+        m_pooling = m_ending = false;
+        m_slots = {};
+        m_hashes = {};
+    }
+    void grow()
     {
         std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(std::max<std::size_t>(64, m_slots.size() * 2)));
         const std::size_t mask = m_slots.size() - 1;
         for (const Slot &s : old) {
-            if (!s.length)
+            if (s.ref == TextArena::NoRef)
                 continue;
-            std::size_t i = textHash(QStringView(arena.charsOf(m_lane, s.ref), s.length)) & mask;
-            while (m_slots[i].length)
+            std::size_t i = s.hash & mask;
+            while (m_slots[i].ref != TextArena::NoRef)
                 i = (i + 1) & mask;
             m_slots[i] = s;
         }
@@ -236,6 +243,7 @@ private:
     std::size_t m_seen = 0;
     std::size_t m_found = 0;
     bool m_pooling = true;
+    bool m_ending = false;   // the pooling ends once the fetch at hand is in
 };
 
 // Fills the blocks of one read and then makes its rows: a block per fetch of the block reader,
@@ -252,6 +260,7 @@ public:
         // Each column's shared texts in a lane of their own (lane 0 holds every other text).
         for (std::size_t c = 0; c < kinds.size(); ++c)
             m_pools.emplace_back(c + 1);
+        m_lanes.resize(kinds.size());
     }
 
     // The rows of one fetch, a column at a time; false when a value does not fit.
@@ -260,7 +269,10 @@ public:
         const std::size_t n = fetch.rows();
         if (n == 0)
             return true;
-        auto *block = new ValueBlock(m_kinds, int(n), m_arena);
+        // A text column still pooling holds this fetch's texts as references to its lane.
+        for (std::size_t c = 0; c < m_kinds.size(); ++c)
+            m_lanes[c] = m_kinds[c] == CellKind::Text && m_pools[c].pooling() ? quint32(m_pools[c].lane()) : 0;
+        auto *block = new ValueBlock(m_kinds, int(n), m_arena, m_lanes);
         const QExplicitlySharedDataPointer<const ValueBlock> held(block);
         if (n > m_nullsSize) {
             m_nulls.reset(new bool[n]);
@@ -274,8 +286,16 @@ public:
                 m_texts.resize(n);
                 if (!fetch.texts(c, m_texts.data(), nulls))
                     return false;
+                if (m_lanes[c]) {
+                    m_refs.resize(n);
+                    if (!m_pools[c].refAll(m_texts.data(), nulls, n, *m_arena, m_refs.data()))
+                        return false;
+                    block->setSharedTexts(column, n, m_refs.data(), m_texts.data(), nulls);
+                    break;
+                }
                 m_chars.resize(n);
-                m_pools[c].addAll(m_texts.data(), nulls, n, *m_arena, m_chars.data());
+                for (std::size_t i = 0; i < n; ++i)
+                    m_chars[i] = nulls[i] ? nullptr : m_arena->add(m_texts[i]);
                 block->setTexts(column, n, m_chars.data(), m_texts.data(), nulls);
                 break;
             }
@@ -307,6 +327,8 @@ public:
             }
         }
         m_blocks.push_back(held);
+        if (block->sharesTexts())
+            m_unsettled.push_back(block);
         m_count += n;
         return true;
     }
@@ -338,6 +360,9 @@ public:
     qint64 finish(std::vector<QExplicitlySharedDataPointer<const ValueBlock>> *blocks)
     {
         closeOpen();
+        for (ValueBlock *block : m_unsettled)
+            block->settleTexts();
+        m_unsettled.clear();
         m_rows.reserve(m_count);
         qint64 order = 0;
         for (const auto &block : m_blocks) {
@@ -374,6 +399,10 @@ private:
     // The fetch's values of one column, as the block reader hands them over.
     std::vector<QStringView> m_texts;
     std::vector<const QChar *> m_chars;
+    std::vector<quint32> m_refs;
+    std::vector<quint32> m_lanes;   // the fetch's block: each text column's lane, or 0
+    // The blocks of shared texts, settled once every text is in (held by m_blocks).
+    std::vector<ValueBlock *> m_unsettled;
     std::vector<qint64> m_integers;
     std::vector<double> m_reals;
     std::unique_ptr<bool[]> m_nulls;

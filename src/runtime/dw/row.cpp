@@ -26,9 +26,10 @@ void Row::setValue(int column, const QVariant &value, RowHolds &holds)
 {
     if (!block)
         return;
-    // A block of many rows, or one a copy shares, is read-only: the row moves to a block of
-    // its own first, its texts copied into that block's arena.
-    if (block->capacity() != 1 || block->isShared()) {
+    // A block of many rows, one a copy shares, or one a read filled with shared texts, is
+    // read-only: the row moves to a block of its own first, its texts copied into that block's
+    // arena.
+    if (block->capacity() != 1 || block->isShared() || block->sharesTexts()) {
         auto *own = new ValueBlock(block->kinds(), 1, {});
         for (int c = 0; c < block->columnCount(); ++c)
             own->set(0, c, view(c));

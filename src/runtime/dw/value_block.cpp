@@ -13,17 +13,17 @@ namespace {
 // Chunks grow from a few hundred characters (a store of a few rows stays small) to this; at
 // most one chunk per lane is partly empty, and chunks this small come from the heap's free
 // room rather than pages of their own.
-constexpr qsizetype MaxChunk = TextArena::LaneRefMax;
+constexpr qsizetype MaxChunk = TextArena::LaneRefMax + 1;
 
 std::size_t bitWords(int capacity) { return (std::size_t(capacity) + 63) / 64; }
 
 std::size_t align8(std::size_t n) { return (n + 7) & ~std::size_t(7); }
 
 // Bytes a column takes per row, beside its bits.
-std::size_t cellBytes(CellKind kind)
+std::size_t cellBytes(CellKind kind, bool sharedTexts)
 {
     switch (kind) {
-    case CellKind::Text: return sizeof(const QChar *) + sizeof(quint32);
+    case CellKind::Text: return sharedTexts ? sizeof(quint32) + sizeof(quint16) : sizeof(const QChar *) + sizeof(quint32);
     case CellKind::Other: return sizeof(QVariant);
     default: return sizeof(qint64);
     }
@@ -71,12 +71,15 @@ const QChar *TextArena::add(QStringView text, std::size_t lane)
 quint32 TextArena::addRef(QStringView text, std::size_t lane, const QChar **chars)
 {
     const qsizetype n = text.size();
-    if (n == 0 || n > LaneRefMax)
+    if (n > LaneRefMax)
         return NoRef;
-    Lane &l = roomFor(n, lane);
+    Lane &l = roomFor(n + 1, lane);
     const std::size_t chunk = l.bases.size() - 1;
     if (chunk > (NoRef >> ChunkBits) - 1)
         return NoRef;   // more chunks than a reference can name (some 4 000 million characters)
+    *l.next = QChar(char16_t(n));
+    ++l.next;
+    --l.room;
     QChar *at = put(l, text);
     *chars = at;
     return quint32(chunk) << ChunkBits | quint32(at - l.bases.back());
@@ -108,29 +111,40 @@ QChar *TextArena::put(Lane &l, QStringView text)
     return at;
 }
 
-ValueBlock::ValueBlock(const std::vector<CellKind> &kinds, int capacity, QExplicitlySharedDataPointer<TextArena> arena)
+ValueBlock::ValueBlock(const std::vector<CellKind> &kinds, int capacity, QExplicitlySharedDataPointer<TextArena> arena,
+                       const std::vector<quint32> &lanes)
     : m_kinds(kinds), m_capacity(capacity), m_arena(std::move(arena))
 {
     if (!m_arena)
         m_arena.reset(new TextArena);
+    const auto laneOf = [&](std::size_t k) {
+        return kinds[k] == CellKind::Text && k < lanes.size() ? lanes[k] : 0;
+    };
     // One allocation holds every column: its bits, then its values (and a text column's lengths).
     const std::size_t bits = bitWords(capacity) * sizeof(quint64);
     std::size_t total = 0;
-    for (CellKind k : kinds)
-        total += bits + align8(cellBytes(k) * std::size_t(capacity));
+    for (std::size_t k = 0; k < kinds.size(); ++k)
+        total += bits + align8(cellBytes(kinds[k], laneOf(k) != 0) * std::size_t(capacity));
     // Only the bits are cleared (every value NULL); a value's slot is written when the value
     // is set, a NULL's too, so that no slot a row holds is left undefined.
     m_storage.reset(new std::byte[std::max<std::size_t>(total, 1)]);
     std::byte *p = m_storage.get();
     m_columns.reserve(kinds.size());
-    for (CellKind k : kinds) {
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
         Column c{};
-        c.kind = k;
+        c.kind = kinds[k];
+        c.lane = laneOf(k);
+        m_sharesTexts = m_sharesTexts || c.lane;
         c.valued = reinterpret_cast<quint64 *>(p);
         std::memset(p, 0, bits);
         p += bits;
-        switch (k) {
+        switch (c.kind) {
         case CellKind::Text:
+            if (c.lane) {
+                c.refs = reinterpret_cast<quint32 *>(p);
+                c.shortLengths = reinterpret_cast<quint16 *>(p + sizeof(quint32) * std::size_t(capacity));
+                break;
+            }
             c.texts = reinterpret_cast<const QChar **>(p);
             c.lengths = reinterpret_cast<quint32 *>(p + sizeof(const QChar *) * std::size_t(capacity));
             break;
@@ -143,7 +157,7 @@ ValueBlock::ValueBlock(const std::vector<CellKind> &kinds, int capacity, QExplic
             c.integers = reinterpret_cast<qint64 *>(p);
             break;
         }
-        p += align8(cellBytes(k) * std::size_t(capacity));
+        p += align8(cellBytes(c.kind, c.lane != 0) * std::size_t(capacity));
         m_columns.push_back(c);
     }
 }
@@ -164,7 +178,7 @@ QVariant ValueBlock::value(int row, int column) const
         return {};
     const Column &c = m_columns[std::size_t(column)];
     if (c.kind == CellKind::Text)
-        return QString(c.texts[row], qsizetype(c.lengths[row]));
+        return textOf(c, row).toString();
     return view(row, column);
 }
 
@@ -174,8 +188,10 @@ QVariant ValueBlock::view(int row, int column) const
         return {};
     const Column &c = m_columns[std::size_t(column)];
     switch (c.kind) {
-    case CellKind::Text:
-        return QString::fromRawData(c.texts[row], qsizetype(c.lengths[row]));
+    case CellKind::Text: {
+        const QStringView text = textOf(c, row);
+        return QString::fromRawData(text.data(), text.size());
+    }
     case CellKind::Integer:
         return qlonglong(c.integers[row]);
     case CellKind::Real:
@@ -194,6 +210,11 @@ void ValueBlock::prefetch(int row, int column) const
     __builtin_prefetch(c.valued + (std::size_t(row) >> 6));
     switch (c.kind) {
     case CellKind::Text:
+        if (c.lane) {
+            __builtin_prefetch(c.refs + row);
+            __builtin_prefetch(c.shortLengths + row);
+            break;
+        }
         __builtin_prefetch(c.texts + row);
         __builtin_prefetch(c.lengths + row);
         break;
@@ -212,6 +233,11 @@ void ValueBlock::setNull(int row, int column)
     c.valued[std::size_t(row) >> 6] &= ~(quint64(1) << (row & 63));
     switch (c.kind) {
     case CellKind::Text:
+        if (c.lane) {
+            c.refs[row] = TextArena::NoRef;
+            c.shortLengths[row] = 0;
+            break;
+        }
         c.texts[row] = nullptr;
         c.lengths[row] = 0;
         break;
@@ -263,6 +289,25 @@ void ValueBlock::setTexts(int column, std::size_t rows, const QChar *const *char
     });
 }
 
+void ValueBlock::setSharedTexts(int column, std::size_t rows, const quint32 *refs, const QStringView *texts,
+                                const bool *nulls)
+{
+    Column &c = m_columns[std::size_t(column)];
+    Q_ASSERT(c.lane);
+    putColumn(c.valued, rows, nulls, [&](std::size_t i, bool valued) {
+        c.refs[i] = valued ? refs[i] : TextArena::NoRef;
+        c.shortLengths[i] = valued ? quint16(texts[i].size()) : 0;
+    });
+}
+
+void ValueBlock::settleTexts()
+{
+    for (Column &c : m_columns) {
+        if (c.lane)
+            c.bases = m_arena->basesOf(c.lane);
+    }
+}
+
 void ValueBlock::setIntegers(int column, std::size_t rows, const qint64 *values, const bool *nulls)
 {
     Column &c = m_columns[std::size_t(column)];
@@ -311,13 +356,22 @@ void ValueBlock::set(int row, int column, const QVariant &value)
 
 ValueBlock *ValueBlock::shrunk(int count) const
 {
-    auto *b = new ValueBlock(m_kinds, count, m_arena);
+    std::vector<quint32> lanes;
+    for (const Column &c : m_columns)
+        lanes.push_back(c.lane);
+    auto *b = new ValueBlock(m_kinds, count, m_arena, lanes);
     for (std::size_t k = 0; k < m_columns.size(); ++k) {
         const Column &from = m_columns[k];
         Column &to = b->m_columns[k];
         std::memcpy(to.valued, from.valued, bitWords(count) * sizeof(quint64));
         switch (from.kind) {
         case CellKind::Text:
+            if (from.lane) {
+                std::copy_n(from.refs, count, to.refs);
+                std::copy_n(from.shortLengths, count, to.shortLengths);
+                to.bases = from.bases;
+                break;
+            }
             std::copy_n(from.texts, count, to.texts);
             std::copy_n(from.lengths, count, to.lengths);
             break;

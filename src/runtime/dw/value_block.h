@@ -17,7 +17,8 @@ namespace dw {
 
 // How a column's values are held.
 enum class CellKind : quint8 {
-    Text,     // characters in the arena, a pointer and a length per row
+    Text,     // characters in the arena: per row a pointer and a length, or a shared text's
+              // reference and length
     Integer,  // qint64
     Real,     // double
     Date,     // the Julian day
@@ -41,21 +42,34 @@ public:
     // memory instead of spread between every other text of the read.
     const QChar *add(QStringView text, std::size_t lane = 0);
 
-    // A lane's text found again by 32 bits instead of a pointer: the chunk of the lane it lies
-    // in and its place there. A text pool's table holds one per text it shares, and half the
-    // size of a pointer with its length keeps the table in the processor's cache. Texts of
-    // 1 to LaneRefMax characters have one; addRef gives NoRef (and no copy) to any other.
+    // A lane's text found again by 32 bits instead of a pointer and a length: the chunk of the
+    // lane it lies in and its place there, its length kept just before its characters. A
+    // column's shared texts are held so: a row's cell takes 6 bytes (the reference and the
+    // length) instead of 12, and the text pool's table half of what it took. Texts of up to LaneRefMax characters have one;
+    // addRef gives NoRef (and no copy) to a longer one.
     static constexpr quint32 NoRef = ~quint32(0);
-    static constexpr qsizetype LaneRefMax = qsizetype(1) << 14;
+    static constexpr qsizetype LaneRefMax = (qsizetype(1) << 14) - 1;
     quint32 addRef(QStringView text, std::size_t lane, const QChar **chars);
-    const QChar *charsOf(std::size_t lane, quint32 ref) const
+    const QChar *charsOf(std::size_t lane, quint32 ref) const { return charsOf(m_lanes[lane].bases.data(), ref); }
+    QStringView textOf(std::size_t lane, quint32 ref) const { return textOf(m_lanes[lane].bases.data(), ref); }
+    // Where a lane's chunks lie: valid while the lane takes no other text (a read's lanes take
+    // none once the read is in); none for a lane that has taken no text.
+    const QChar *const *basesOf(std::size_t lane) const
     {
-        return m_lanes[lane].bases[ref >> ChunkBits] + (ref & (LaneRefMax - 1));
+        return lane < m_lanes.size() ? m_lanes[lane].bases.data() : nullptr;
+    }
+    static const QChar *charsOf(const QChar *const *bases, quint32 ref)
+    {
+        return bases[ref >> ChunkBits] + (ref & ((quint32(1) << ChunkBits) - 1));
+    }
+    static QStringView textOf(const QChar *const *bases, quint32 ref)
+    {
+        const QChar *chars = charsOf(bases, ref);
+        return QStringView(chars, qsizetype(chars[-1].unicode()));
     }
 
 private:
     static constexpr int ChunkBits = 14;   // a lane's chunks hold at most 2^14 characters
-    static_assert(LaneRefMax == qsizetype(1) << ChunkBits);
     struct Lane
     {
         QChar *next = nullptr;
@@ -75,7 +89,10 @@ private:
 class ValueBlock : public QSharedData
 {
 public:
-    ValueBlock(const std::vector<CellKind> &kinds, int capacity, QExplicitlySharedDataPointer<TextArena> arena);
+    // `lanes`, where given, names for each text column the arena's lane of its shared texts
+    // (0: the column holds a pointer and a length per row, the texts anywhere in the arena).
+    ValueBlock(const std::vector<CellKind> &kinds, int capacity, QExplicitlySharedDataPointer<TextArena> arena,
+               const std::vector<quint32> &lanes = {});
     ~ValueBlock();
     ValueBlock(const ValueBlock &) = delete;
     ValueBlock &operator=(const ValueBlock &) = delete;
@@ -105,9 +122,15 @@ public:
             return false;
         *isNull = !(c.valued[std::size_t(row) >> 6] >> (row & 63) & 1);
         if (!*isNull)
-            *text = QStringView(c.texts[row], qsizetype(c.lengths[row]));
+            *text = textOf(c, row);
         return true;
     }
+    // Whether a text column holds its texts as references to a lane of the arena: such a block
+    // is filled by a read once and never written after.
+    bool sharesTexts() const { return m_sharesTexts; }
+    // Once the read that fills a block of shared texts has taken its last text (its lanes
+    // grow until then), the block learns where their chunks lie; it is read only after.
+    void settleTexts();
     // Asks the memory ahead for a value that is read soon.
     void prefetch(int row, int column) const;
 
@@ -119,6 +142,7 @@ public:
     void setTextAt(int row, int column, const QChar *chars, qsizetype length)
     {
         Column &c = m_columns[std::size_t(column)];
+        Q_ASSERT(!c.lane);
         c.texts[row] = chars;
         c.lengths[row] = quint32(length);
         markValued(c, row);
@@ -140,6 +164,9 @@ public:
     // `nulls` says: the NULL marks go in a word at a time, rather than a bit at a time through
     // memory, which made every row wait for the one before.
     void setTexts(int column, std::size_t rows, const QChar *const *chars, const QStringView *texts, const bool *nulls);
+    // The same for a column of shared texts: each text's reference in the column's lane.
+    void setSharedTexts(int column, std::size_t rows, const quint32 *refs, const QStringView *texts,
+                        const bool *nulls);
     void setIntegers(int column, std::size_t rows, const qint64 *values, const bool *nulls);
     void setReals(int column, std::size_t rows, const double *values, const bool *nulls);
     // A value of the column's type, or NULL; texts are copied into the arena.
@@ -156,21 +183,37 @@ private:
     struct Column
     {
         CellKind kind;
+        quint32 lane;               // texts: the lane of its shared texts, 0 for none
         quint64 *valued;            // one bit per row, set where the value is not NULL
         union {
             const QChar **texts;
+            quint32 *refs;          // shared texts
             qint64 *integers;
             double *reals;
             QVariant *others;
         };
-        quint32 *lengths;           // texts only
+        // A text's length beside its reference or pointer: a comparison with a text of
+        // another length (most of a search's) is decided without reading the characters.
+        union {
+            quint32 *lengths;       // texts that are not shared
+            quint16 *shortLengths;  // shared texts (at most LaneRefMax characters)
+        };
+        const QChar *const *bases;  // shared texts: the lane's chunks, once settled
     };
+    QStringView textOf(const Column &c, int row) const
+    {
+        if (!c.lane)
+            return QStringView(c.texts[row], qsizetype(c.lengths[row]));
+        Q_ASSERT(c.bases);
+        return QStringView(TextArena::charsOf(c.bases, c.refs[row]), qsizetype(c.shortLengths[row]));
+    }
     void markValued(Column &c, int row) { c.valued[std::size_t(row) >> 6] |= quint64(1) << (row & 63); }
 
     std::vector<CellKind> m_kinds;
     std::vector<Column> m_columns;
     int m_capacity;
     mutable bool m_shared = false;
+    bool m_sharesTexts = false;
     std::unique_ptr<std::byte[]> m_storage;
     QExplicitlySharedDataPointer<TextArena> m_arena;
 };
