@@ -52,7 +52,7 @@ std::vector<CellKind> cellKindsOf(const QList<ColumnDef> &columns)
     return kinds;
 }
 
-const QChar *TextArena::add(QStringView text, std::size_t lane)
+const QChar *TextArena::add(QStringView text)
 {
     const qsizetype n = text.size();
     // An empty text is a text, not NULL: its characters are somewhere, if nowhere in particular.
@@ -65,7 +65,7 @@ const QChar *TextArena::add(QStringView text, std::size_t lane)
         std::memcpy(m_chunks.back().get(), text.data(), std::size_t(n) * sizeof(QChar));
         return m_chunks.back().get();
     }
-    return put(roomFor(n, lane), text);
+    return put(roomFor(n, 0), text);
 }
 
 quint32 TextArena::addRef(QStringView text, std::size_t lane, const QChar **chars)

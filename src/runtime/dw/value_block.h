@@ -37,16 +37,15 @@ public:
     TextArena(const TextArena &) = delete;
     TextArena &operator=(const TextArena &) = delete;
 
-    // A lasting copy of the text's characters. Texts of one lane lie together: a column's
-    // shared texts, which its look-ups compare again and again, stay near each other in
-    // memory instead of spread between every other text of the read.
-    const QChar *add(QStringView text, std::size_t lane = 0);
+    // A lasting copy of the text's characters, among the read's other texts (lane 0).
+    const QChar *add(QStringView text);
 
-    // A lane's text found again by 32 bits instead of a pointer and a length: the chunk of the
-    // lane it lies in and its place there, its length kept just before its characters. A
-    // column's shared texts are held so: a row's cell takes 6 bytes (the reference and the
-    // length) instead of 12, and the text pool's table half of what it took. Texts of up to LaneRefMax characters have one;
-    // addRef gives NoRef (and no copy) to a longer one.
+    // A text of a lane of its own (1 and up), found again by 32 bits instead of a pointer and
+    // a length: the chunk of the lane it lies in and its place there, its length kept just
+    // before its characters. A column's shared texts are held so: a row's cell takes 6 bytes
+    // (the reference and the length) instead of 12, the text pool's table half of what it
+    // took, and the texts that its look-ups compare again and again lie together. Texts of up
+    // to LaneRefMax characters have one; addRef gives NoRef (and no copy) to a longer one.
     static constexpr quint32 NoRef = ~quint32(0);
     static constexpr qsizetype LaneRefMax = (qsizetype(1) << 14) - 1;
     quint32 addRef(QStringView text, std::size_t lane, const QChar **chars);
