@@ -198,8 +198,7 @@ private:
             }
             i = (i + 1) & mask;
         }
-        const QChar *chars = nullptr;
-        const quint32 ref = arena.addRef(text, m_lane, &chars);
+        const quint32 ref = arena.addRef(text, m_lane);
         if (ref == TextArena::NoRef)
             return ref;
         m_slots[i] = {ref, hash};

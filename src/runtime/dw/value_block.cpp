@@ -68,7 +68,7 @@ const QChar *TextArena::add(QStringView text)
     return put(roomFor(n, 0), text);
 }
 
-quint32 TextArena::addRef(QStringView text, std::size_t lane, const QChar **chars)
+quint32 TextArena::addRef(QStringView text, std::size_t lane)
 {
     const qsizetype n = text.size();
     if (n > LaneRefMax)
@@ -80,8 +80,7 @@ quint32 TextArena::addRef(QStringView text, std::size_t lane, const QChar **char
     *l.next = QChar(char16_t(n));
     ++l.next;
     --l.room;
-    QChar *at = put(l, text);
-    *chars = at;
+    const QChar *at = put(l, text);
     return quint32(chunk) << ChunkBits | quint32(at - l.bases.back());
 }
 

@@ -48,7 +48,7 @@ public:
     // to LaneRefMax characters have one; addRef gives NoRef (and no copy) to a longer one.
     static constexpr quint32 NoRef = ~quint32(0);
     static constexpr qsizetype LaneRefMax = (qsizetype(1) << 14) - 1;
-    quint32 addRef(QStringView text, std::size_t lane, const QChar **chars);
+    quint32 addRef(QStringView text, std::size_t lane);
     const QChar *charsOf(std::size_t lane, quint32 ref) const { return charsOf(m_lanes[lane].bases.data(), ref); }
     QStringView textOf(std::size_t lane, quint32 ref) const { return textOf(m_lanes[lane].bases.data(), ref); }
     // Where a lane's chunks lie: valid while the lane takes no other text (a read's lanes take
