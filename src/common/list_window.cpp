@@ -174,9 +174,10 @@ void printCopy(DataWindowControl *list, DataWindowControl *copy, const QString &
     target->setTransObject(&sqlca);
     {
         const WaitCursor wait(list);
-        target->reset();
-        if (source->rowCount() > 0)
-            source->rowsCopy(1, source->rowCount(), dw::Buffer::Primary, target, 0, dw::Buffer::Primary);
+        // The copy shows the list's rows without copying them: its filter holds back only the
+        // blank rows at the list's end and its sort finds the rows in order, so they stay the
+        // list's table, which the preview's copy of the copy shares too.
+        target->shareRows(*source);
         target->setFilter(u"not isnull("_s + keyColumn + u")"_s);
         target->filter();
         target->setSort(source->sortText());

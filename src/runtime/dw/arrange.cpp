@@ -372,16 +372,32 @@ bool DataStore::applyFilter(Rows &all)
         return true;
     }
     // The rows shown stay in the table they came in, each moved up over the rows held back
-    // before it.
-    Row *rows = all.data();
+    // before it. The table is only read while the rows shown are its first ones: where the rows
+    // held back all follow them (a print copy of a list, without the list's blank rows), the
+    // rows shown are the first rows of the table the store came in with, shared still.
+    const Row *rows = std::as_const(all).data();
     const std::size_t n = all.size();
     std::size_t shown = 0;
     const auto split = [&](auto shows) {
-        for (std::size_t i = 0; i < n; ++i) {
+        std::size_t i = 0;
+        for (; i < n; ++i) {
             if (!shows(i, shown))
                 m_filter.push_back(rows[i]);
-            else if (shown++ != i)
-                rows[shown - 1] = rows[i];
+            else if (shown == i)
+                ++shown;
+            else
+                break;
+        }
+        if (i == n)
+            return;
+        Row *own = all.data();
+        rows = own;
+        own[shown++] = own[i];
+        for (++i; i < n; ++i) {
+            if (!shows(i, shown))
+                m_filter.push_back(own[i]);
+            else
+                own[shown++] = own[i];
         }
     };
     bool whenNull = false;
@@ -448,13 +464,24 @@ bool DataStore::applySort()
     const std::vector<int> index = keys.size() == 1
         ? orderByKey(m_primary, keys.first(), m_def.table.columns[keys.first().column].type)
         : orderByKeys(m_primary, keys, m_def);
+    // Rows in order already (a print copy sorted as its list is) keep their table, which may
+    // be another store's too; the held-back rows follow them.
+    const Row *rows = std::as_const(m_primary).data();
+    bool inOrder = true;
+    for (std::size_t i = 0; i < index.size() && inOrder; ++i)
+        inOrder = index[i] == int(i) && (i == 0 || rows[i - 1].order < rows[i].order);
+    if (inOrder) {
+        qint64 o = std::max(m_lastOrder, std::as_const(m_primary).back().order);
+        for (Row &r : m_filter)
+            r.order = (o += OrderGap);
+        m_lastOrder = o;
+        return true;
+    }
     // The sorted order becomes the order of all rows (held-back rows follow the shown ones),
     // numbered as each row is moved to its place.
     qint64 o = 0;
     Rows sorted;
     sorted.reserve(index.size());
-    // Read only: the sorted table replaces this one, which may be another store's too.
-    const Row *rows = std::as_const(m_primary).data();
     for (std::size_t i = 0; i < index.size(); ++i) {
         // The rows are taken in the sorted order, from anywhere in the old one: each is asked
         // for ahead, as the keys were.

@@ -178,6 +178,11 @@ public:
     // Copies rows start..end of a buffer of this store into another store before its row
     // `before` (0 or past the end: append); the copies are new rows.
     int rowsCopy(int start, int end, Buffer source, DataStore *target, int before, Buffer destination);
+    // Takes another store's shown rows as this store's only rows, as the source holds them (their
+    // status, changes and selection); the definition stays, and its columns must be the
+    // source's in number and type (-1 otherwise). The rows are shared with the source until
+    // either side changes them, so that a copy for printing costs nothing per row.
+    int shareRows(const DataStore &source);
 
     // The child of a drop-down DataWindow column, or nullptr. It is retrieved through this
     // store's transaction when it holds no rows.

@@ -234,6 +234,23 @@ int DataStore::copyFrom(const DataStore &source)
     return 1;
 }
 
+int DataStore::shareRows(const DataStore &source)
+{
+    if (&source == this || source.columnCount() != columnCount())
+        return -1;
+    for (int c = 0; c < columnCount(); ++c) {
+        if (source.m_def.table.columns[c].type != m_def.table.columns[c].type)
+            return -1;
+    }
+    clearRows();
+    m_holds.share(source.m_holds);
+    m_primary = source.m_primary;
+    m_lastOrder = source.m_lastOrder;
+    setCurrent(rowCount() > 0 ? 1 : 0);
+    emit rowsChanged();
+    return 1;
+}
+
 int DataStore::rowsCopy(int start, int end, Buffer source, DataStore *target, int before, Buffer destination)
 {
     const Rows &from = rows(source);

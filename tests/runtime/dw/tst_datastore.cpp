@@ -167,6 +167,7 @@ private slots:
     void rowsOutOfRange();
     void childAndDataObject();
     void rowsCopyAsNewRows();
+    void sharedRowsFilteredAndSortedApart();
     void copiesKeepApart_data();
     void copiesKeepApart();
 
@@ -949,12 +950,72 @@ void TestDataStore::rowsCopyAsNewRows()
     QCOMPARE(c.getFullState(), b.getFullState());
 }
 
+// A print copy takes a list's rows as they are, blank row and selection included, and filters
+// and sorts them on its own side only.
+void TestDataStore::sharedRowsFilteredAndSortedApart()
+{
+    DataStore list, copy;
+    QCOMPARE(list.create(linesSyntax), 1);
+    QCOMPARE(copy.create(linesSyntax), 1);
+    for (int i = 1; i <= 3; ++i)
+        list.setItem(list.insertRow(0), u"rpl_id"_s, u"R%1"_s.arg(i));
+    list.insertRow(0);
+    list.selectRow(2, true);
+    QCOMPARE(copy.shareRows(list), 1);
+    compareRows(copy, list, Buffer::Primary);
+    QCOMPARE(copy.getRow(), 1);
+    QVERIFY(copy.isSelected(2));
+    const auto ids = [](const DataStore &ds) {
+        QStringList out;
+        for (int r = 1; r <= ds.rowCount(); ++r)
+            out << ds.getItemString(r, u"rpl_id"_s);
+        return out.join(u',');
+    };
+    // Sorted as they stand, the shown rows stay; the row held back comes back after them.
+    QCOMPARE(copy.setFilter(u"not isnull(rpl_id)"_s), 1);
+    QCOMPARE(copy.filter(), 1);
+    QCOMPARE(copy.setSort(u"rpl_id A"_s), 1);
+    QCOMPARE(copy.sort(), 1);
+    QCOMPARE(ids(copy), u"R1,R2,R3"_s);
+    QCOMPARE(copy.setFilter(QString()), 1);
+    QCOMPARE(copy.filter(), 1);
+    QCOMPARE(ids(copy), u"R1,R2,R3,"_s);
+    QCOMPARE(copy.setFilter(u"not isnull(rpl_id)"_s), 1);
+    QCOMPARE(copy.filter(), 1);
+    QCOMPARE(copy.setSort(u"rpl_id D"_s), 1);
+    QCOMPARE(copy.sort(), 1);
+    QCOMPARE(ids(copy), u"R3,R2,R1"_s);
+    copy.selectRow(0, false);
+    QCOMPARE(copy.setItem(1, u"rpl_id"_s, u"X"_s), 1);
+    QCOMPARE(list.setItem(1, u"rpl_id"_s, u"Y"_s), 1);
+    QCOMPARE(ids(list), u"Y,R2,R3,"_s);
+    QCOMPARE(ids(copy), u"X,R2,R1"_s);
+    QVERIFY(list.isSelected(2));
+    // A row added to the copy follows the rows it shows, not the list's blank row.
+    DataStore second;
+    QCOMPARE(second.create(linesSyntax), 1);
+    QCOMPARE(second.shareRows(list), 1);
+    QCOMPARE(second.setFilter(u"not isnull(rpl_id)"_s), 1);
+    QCOMPARE(second.filter(), 1);
+    QCOMPARE(second.insertRow(0), 4);
+    QCOMPARE(second.setItem(4, u"rpl_id"_s, u"N"_s), 1);
+    QCOMPARE(ids(second), u"Y,R2,R3,N"_s);
+    QCOMPARE(second.filteredCount(), 1);
+    QCOMPARE(ids(list), u"Y,R2,R3,"_s);
+    // Only a store of the same columns takes the rows.
+    DataStore other;
+    QCOMPARE(other.create(headerSyntax), 1);
+    QCOMPARE(other.shareRows(list), -1);
+    QCOMPARE(other.rowCount(), 0);
+}
+
 void TestDataStore::copiesKeepApart_data()
 {
     QTest::addColumn<int>("way");
     QTest::newRow("copyFrom") << 0;
     QTest::newRow("rowsCopy to another store") << 1;
     QTest::newRow("rowsCopy within the store") << 2;
+    QTest::newRow("shareRows") << 3;
 }
 
 // A row that holds a change of its own is copied; then it and its copy are changed, and the
@@ -972,6 +1033,9 @@ void TestDataStore::copiesKeepApart()
     int at = 1;
     if (way == 0) {
         QCOMPARE(copy->copyFrom(*source), 1);
+    } else if (way == 3) {
+        open(other, headerSyntax);
+        QCOMPARE(copy->shareRows(*source), 1);
     } else {
         if (way == 1)
             open(other, headerSyntax);
