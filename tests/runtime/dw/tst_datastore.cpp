@@ -97,6 +97,15 @@ struct Desk
 };
 
 // Every row of the buffer holds the same values, originals and statuses in both stores.
+// Two stores of the lines, the first holding three new ones, R1 to R3.
+void threeNewLines(DataStore &source, DataStore &target)
+{
+    QCOMPARE(source.create(linesSyntax), 1);
+    QCOMPARE(target.create(linesSyntax), 1);
+    for (int i = 1; i <= 3; ++i)
+        source.setItem(source.insertRow(0), u"rpl_id"_s, u"R%1"_s.arg(i));
+}
+
 void compareRows(const DataStore &copy, const DataStore &source, Buffer buffer)
 {
     QCOMPARE(copy.rowCount(buffer), source.rowCount(buffer));
@@ -915,10 +924,9 @@ void TestDataStore::childAndDataObject()
 void TestDataStore::rowsCopyAsNewRows()
 {
     DataStore a, b;
-    QCOMPARE(a.create(linesSyntax), 1);
-    QCOMPARE(b.create(linesSyntax), 1);
-    for (int i = 1; i <= 3; ++i)
-        a.setItem(a.insertRow(0), u"rpl_id"_s, u"R%1"_s.arg(i));
+    threeNewLines(a, b);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(a.rowsCopy(1, a.rowCount(), Buffer::Primary, &b, 1, Buffer::Primary), 1);
     QCOMPARE(b.rowCount(), 3);
     QCOMPARE(b.getItemString(3, u"rpl_id"_s), u"R3"_s);
@@ -955,10 +963,9 @@ void TestDataStore::rowsCopyAsNewRows()
 void TestDataStore::sharedRowsFilteredAndSortedApart()
 {
     DataStore list, copy;
-    QCOMPARE(list.create(linesSyntax), 1);
-    QCOMPARE(copy.create(linesSyntax), 1);
-    for (int i = 1; i <= 3; ++i)
-        list.setItem(list.insertRow(0), u"rpl_id"_s, u"R%1"_s.arg(i));
+    threeNewLines(list, copy);
+    if (QTest::currentTestFailed())
+        return;
     list.insertRow(0);
     list.selectRow(2, true);
     QCOMPARE(copy.shareRows(list), 1);
