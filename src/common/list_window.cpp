@@ -175,8 +175,8 @@ void printCopy(DataWindowControl *list, DataWindowControl *copy, const QString &
     {
         const WaitCursor wait(list);
         // The copy shows the list's rows without copying them: its filter holds back only the
-        // blank rows at the list's end and its sort finds the rows in order, so they stay the
-        // list's table, which the preview's copy of the copy shares too.
+        // blank rows at the list's end, and a sort by the list's criterion finds the rows in
+        // their order, so they stay the list's table, which the preview's copy shares too.
         target->shareRows(*source);
         target->setFilter(u"not isnull("_s + keyColumn + u")"_s);
         target->filter();

@@ -96,7 +96,6 @@ struct Desk
     }
 };
 
-// Every row of the buffer holds the same values, originals and statuses in both stores.
 // Two stores of the lines, the first holding three new ones, R1 to R3.
 void threeNewLines(DataStore &source, DataStore &target)
 {
@@ -106,6 +105,7 @@ void threeNewLines(DataStore &source, DataStore &target)
         source.setItem(source.insertRow(0), u"rpl_id"_s, u"R%1"_s.arg(i));
 }
 
+// Every row of the buffer holds the same values, originals and statuses in both stores.
 void compareRows(const DataStore &copy, const DataStore &source, Buffer buffer)
 {
     QCOMPARE(copy.rowCount(buffer), source.rowCount(buffer));
