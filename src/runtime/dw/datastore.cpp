@@ -520,9 +520,11 @@ const Row *DataStore::rowAt(int row, Buffer buffer) const
 
 void DataStore::clearRows()
 {
-    m_primary.clear();
-    m_filter.clear();
-    m_delete.clear();
+    // The tables go with their room: a read brings its rows in a table of exactly their number,
+    // and a room kept here would be held beside it, as large as the rows that were let go.
+    m_primary = Rows();
+    m_filter = Rows();
+    m_delete = Rows();
     m_holds.clear();
     m_lastOrder = 0;
     m_resetPending = false;
