@@ -359,6 +359,9 @@ public:
     qint64 finish(std::vector<QExplicitlySharedDataPointer<const ValueBlock>> *blocks)
     {
         closeOpen();
+        // The pools' tables are done with once every text is in: they go before the rows'
+        // table is made, so that the two are never held together.
+        m_pools = {};
         for (ValueBlock *block : m_unsettled)
             block->settleTexts();
         m_unsettled.clear();
@@ -564,10 +567,11 @@ int DataStore::retrieve(const QVariantList &arguments)
         if (query.lastError().isValid())
             return failRead();
     }
+    // The driver's rows (a cursor's block) go before the rows are made.
+    query.finish();
     std::vector<QExplicitlySharedDataPointer<const ValueBlock>> blocks;
     const qint64 order = fill->finish(&blocks);
     fill.reset();
-    query.finish();
 
     clearRows();
     for (const auto &block : blocks)
